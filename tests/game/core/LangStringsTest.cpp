@@ -1,0 +1,103 @@
+#include "game/core/LangStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+
+#ifndef CONTENT_DIR
+#define CONTENT_DIR "content"
+#endif
+
+namespace game {
+namespace {
+
+nlohmann::json LoadEnglishTable() {
+    std::ifstream in(std::string(CONTENT_DIR) + "/Localization/en.json");
+    EXPECT_TRUE(in.is_open()) << "missing " << CONTENT_DIR << "/Localization/en.json";
+    return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+TEST(LangStringsTest, EnglishTableHoldsExactlyTheKeysWithText) {
+    const nlohmann::json table = LoadEnglishTable();
+    ASSERT_TRUE(table.is_object());
+
+    const auto keys = LangStrings::Keys();
+    EXPECT_EQ(keys.size(), 190u);
+    EXPECT_EQ(std::set<std::string_view>(keys.begin(), keys.end()).size(), keys.size());
+    EXPECT_EQ(table.size(), keys.size());
+
+    for (std::string_view key : keys) {
+        const auto it = table.find(std::string(key));
+        ASSERT_NE(it, table.end()) << "no entry for " << key;
+        ASSERT_TRUE(it->is_string()) << key;
+        EXPECT_FALSE(it->get<std::string>().empty()) << key;
+    }
+}
+
+TEST(LangStringsTest, LoadsEnglishTableIncludingRenamedKeys) {
+    const nlohmann::json table = LoadEnglishTable();
+    ASSERT_TRUE(table.is_object());
+
+    LangStrings strings;
+    strings.LoadFrom([&](std::string_view key) { return table.value(std::string(key), std::string()); });
+
+    const struct {
+        std::string LangStrings::*field;
+        const char* key;
+    } cases[] = {
+        {&LangStrings::promptQuitTitle, "PromptQuitTitle"},
+        {&LangStrings::promptQuitMessage, "PromptQuitMessage"},
+        {&LangStrings::promptLinkTitle, "PromptLinkTitle"},
+        {&LangStrings::promptLinkMessage, "PromptLinkMessage"},
+        {&LangStrings::promptBackToMenuTitle, "PromptBackToMenuTitle"},
+        {&LangStrings::promptBackToMenuMessage, "PromptBackToMenuMessage"},
+        {&LangStrings::skinAlreadyEquipped, "itemAlreadyEquipped"},
+        {&LangStrings::skinApplied, "itemApplied"},
+        {&LangStrings::rankSkinPrivilege, "rankPrivilege"},
+        {&LangStrings::promptResetAllSettingsTitle, "promptResetAllSettingsTitle"},
+        {&LangStrings::NoItemAlert, "NoItemAlert"},
+        {&LangStrings::errorFileOperationText, "errorFileOperationText"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(strings.*c.field, table.at(c.key).get<std::string>()) << c.key;
+    }
+}
+
+TEST(LangStringsTest, LoadFromAsksEveryKeyOnceAndStoresTheAnswerAsIs) {
+    std::map<std::string, int> asked;
+    LangStrings strings;
+    strings.skinApplied = "stale";
+    strings.LoadFrom([&](std::string_view key) {
+        ++asked[std::string(key)];
+        // A key the table lacks comes back empty; everything else echoes its key.
+        return key == "itemApplied" ? std::string() : "<" + std::string(key) + ">";
+    });
+
+    EXPECT_EQ(asked.size(), LangStrings::Keys().size());
+    for (std::string_view key : LangStrings::Keys()) {
+        EXPECT_EQ(asked[std::string(key)], 1) << key;
+    }
+    EXPECT_EQ(strings.skinApplied, "");
+    EXPECT_EQ(strings.skinAlreadyEquipped, "<itemAlreadyEquipped>");
+    EXPECT_EQ(strings.errorTryLeft, "<errorTryLeft>");
+    EXPECT_EQ(strings.errorTriesLeft, "<errorTriesLeft>");
+}
+
+TEST(LangStringsTest, KeysFollowDeclarationOrder) {
+    const auto keys = LangStrings::Keys();
+    ASSERT_EQ(keys.size(), 190u);
+    EXPECT_EQ(keys.front(), "PromptQuitTitle");
+    EXPECT_EQ(keys[6], "promptResetAllSettingsTitle");
+    EXPECT_EQ(keys[64], "itemAlreadyEquipped");
+    EXPECT_EQ(keys[65], "itemApplied");
+    EXPECT_EQ(keys[66], "rankPrivilege");
+    EXPECT_EQ(keys.back(), "errorFileOperationText");
+}
+
+}  // namespace
+}  // namespace game

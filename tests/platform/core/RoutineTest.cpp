@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+
+using namespace plat;
+
+namespace {
+
+struct Host : Component {
+    std::vector<std::string> log;
+    bool flag = false;
+
+    Routine Steps(const WaitSeconds& wait) {
+        log.push_back("begin");
+        co_await wait;
+        log.push_back("after wait " + std::to_string(GetWorld().GetTime().FrameCount()));
+    }
+    Routine Frames() {
+        log.push_back("f0");
+        co_await NextFrame{};
+        log.push_back("f1");
+        co_await NextFrame{};
+        log.push_back("f2");
+    }
+    Task<int> Child() {
+        co_await NextFrame{};
+        co_return 7;
+    }
+    Routine Parent() {
+        int v = co_await Child();
+        log.push_back("child gave " + std::to_string(v));
+    }
+    Routine WaitFlag() {
+        co_await Until{[this] { return flag; }};
+        log.push_back("flag seen");
+    }
+    Routine EndOfFrameTwice() {
+        co_await EndOfFrame{};
+        log.push_back("eof " + std::to_string(GetWorld().GetTime().FrameCount()));
+        co_await EndOfFrame{};
+        log.push_back("eof " + std::to_string(GetWorld().GetTime().FrameCount()));
+    }
+    Routine DeactivateSelf() {
+        log.push_back("before");
+        gameObject->SetActive(false);
+        co_await NextFrame{};
+        log.push_back("never");
+    }
+    Routine Throws() {
+        co_await NextFrame{};
+        throw std::runtime_error("boom");
+    }
+    Routine AwaitOp(Async<std::string> op) {
+        std::string v = co_await op;
+        log.push_back("got " + v);
+    }
+};
+
+struct Guard {
+    std::vector<std::string>* out;
+    ~Guard() { out->push_back("frame destroyed"); }
+};
+
+struct Holder : Component {
+    std::vector<std::string> log;
+    Routine Hold() {
+        Guard g{&log};
+        co_await WaitSeconds{100};
+    }
+};
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WorldOptions o;
+        o.contentDir = CONTENT_DIR;
+        world = std::make_unique<World>(o);
+        world->MakeCurrent();
+        host = world->CreateGameObject("host")->AddComponent<Host>();
+    }
+    std::unique_ptr<World> world;
+    Host* host = nullptr;
+};
+
+TEST_F(RoutineTest, RunsAtOnceUpToItsFirstWait) {
+    host->StartRoutine(host->Frames());
+    EXPECT_EQ(host->log, (std::vector<std::string>{"f0"}));
+    world->Step(1);
+    EXPECT_EQ(host->log.back(), "f1");
+    world->Step(1);
+    EXPECT_EQ(host->log.back(), "f2");
+    EXPECT_EQ(world->RunningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, OneSharedWaitServesSeveralRoutinesWithoutState) {
+    const WaitSeconds oneSec{1.0f};
+    host->StartRoutine(host->Steps(oneSec));
+    world->Step(30);
+    host->StartRoutine(host->Steps(oneSec));
+    world->Step(60);
+    // 1/60 s frames: a 1 s wait started before frame 1 resumes in frame 60,
+    // the one started after frame 30 in frame 90.
+    EXPECT_EQ(host->log, (std::vector<std::string>{"begin", "begin", "after wait 60", "after wait 90"}));
+}
+
+TEST_F(RoutineTest, NestedTasksReturnValuesAndConditionsAreCheckedEachFrame) {
+    host->StartRoutine(host->Parent());
+    host->StartRoutine(host->WaitFlag());
+    world->Step(1);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"child gave 7"}));
+    host->flag = true;
+    world->Step(1);
+    EXPECT_EQ(host->log.back(), "flag seen");
+}
+
+TEST_F(RoutineTest, EndOfFrameResumesThisFrameThenTheNext) {
+    struct Starter : Component {
+        Host* host = nullptr;
+        bool done = false;
+        void OnUpdate() override {
+            if (!done) host->StartRoutine(host->EndOfFrameTwice());
+            done = true;
+        }
+    };
+    world->CreateGameObject("s")->AddComponent<Starter>()->host = host;
+    world->Step(2);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"eof 1", "eof 2"}));
+}
+
+TEST_F(RoutineTest, StopsWhenItsObjectLeavesTheHierarchyOrIsDestroyedNotOnComponentDisable) {
+    auto* holder = world->CreateGameObject("holder", &host->GetTransform())->AddComponent<Holder>();
+    holder->StartRoutine(holder->Hold());
+    holder->SetEnabled(false);
+    world->Step(1);
+    EXPECT_EQ(world->RunningRoutineCount(), 1u);
+    host->gameObject->SetActive(false);  // the holder's parent
+    EXPECT_EQ(holder->log, (std::vector<std::string>{"frame destroyed"}));
+    EXPECT_EQ(world->RunningRoutineCount(), 0u);
+
+    host->gameObject->SetActive(true);
+    holder->StartRoutine(holder->Hold());
+    world->Destroy(holder->gameObject);
+    world->Step(1);
+    EXPECT_EQ(world->RunningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, DeactivatingItsOwnObjectFromInsideEndsTheRoutine) {
+    host->StartRoutine(host->DeactivateSelf());
+    host->gameObject->SetActive(true);
+    world->Step(3);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(world->RunningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedAndLogged) {
+    host->gameObject->SetActive(false);
+    RoutineHandle h = host->StartRoutine(host->Frames());
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(host->log.empty());
+    EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, "inactive"));
+}
+
+TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutine) {
+    host->StartRoutine(host->Throws());
+    host->StartRoutine(host->Frames());
+    world->Step(2);
+    EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, "failed"));
+    EXPECT_EQ(host->log.back(), "f2");
+}
+
+TEST_F(RoutineTest, AsyncResultsResumeInTheFrameTheyComplete) {
+    Async<std::string> op;
+    host->StartRoutine(host->AwaitOp(op));
+    world->Step(3);
+    EXPECT_TRUE(host->log.empty());
+    op.Complete("reply");
+    world->Step(1);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"got reply"}));
+}
+
+TEST_F(RoutineTest, InvokeAfterAndStop) {
+    int calls = 0;
+    host->InvokeAfter(0.5f, [&] { ++calls; });
+    RoutineHandle cancelled = host->InvokeAfter(0.5f, [&] { calls += 100; });
+    host->StopRoutine(cancelled);
+    world->StepSeconds(1.0);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
