@@ -58,6 +58,7 @@ struct AssetRef {
     std::shared_ptr<const T> asset;
     const T* Get() const { return asset.get(); }
     const T* operator->() const { return asset.get(); }
+    const T& operator*() const { return *asset; }
     explicit operator bool() const { return static_cast<bool>(asset); }
     bool operator==(const AssetRef& o) const { return asset == o.asset; }
 };

@@ -1,0 +1,14 @@
+#pragma once
+// A networked player.
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace game {
+
+class Player : public plat::Component {
+public:
+    std::string username;
+};
+
+}  // namespace game
