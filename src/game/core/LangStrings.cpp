@@ -1,5 +1,7 @@
 #include "game/core/LangStrings.h"
 
+#include "platform/core/World.h"
+
 #include <array>
 #include <cstddef>
 
@@ -242,5 +244,7 @@ void LangStrings::LoadFrom(const std::function<std::string(std::string_view key)
 std::span<const std::string_view> LangStrings::Keys() {
     return kKeys;
 }
+
+LangStrings& LangStrings::Get() { return plat::PeerState<LangStrings>(); }
 
 }  // namespace game

@@ -208,6 +208,9 @@ struct LangStrings {
 
     // The string-table keys of all fields, in declaration order.
     static std::span<const std::string_view> Keys();
+
+    // This peer's strings.
+    static LangStrings& Get();
 };
 
 }  // namespace game
