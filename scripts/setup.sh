@@ -6,6 +6,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libfribidi-dev libharfbuzz-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev libcrypt-dev libcpp-httplib-dev libsqlite3-dev libstb-dev libssl-dev
+  libbullet-dev librecast-dev
+  fonts-dejavu-core
 )
 
 missing=()
