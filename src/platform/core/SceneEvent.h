@@ -2,7 +2,8 @@
 // Callback lists bound in scene data:
 //   [{"target": {"ref": 3, "component": "UICaller"}, "method": "PlayPublicGame", "arg": 3}]
 // A binding without "arg" and with "dynamic": true receives the value the
-// raising widget passes on.
+// raising widget passes on. A target without "component" names the object
+// itself, whose one bindable method is "SetActive".
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace plat {
 
 struct SceneEventBinding {
     Ref<Component> target;
+    Ref<GameObject> objectTarget;
     std::string method;
     EventArg arg;
     bool dynamic = false;

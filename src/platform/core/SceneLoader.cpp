@@ -215,6 +215,18 @@ bool FieldCodec<SceneEvent>::Read(const Json& j, SceneEvent& e, LoadContext& ctx
         std::string method = binding.method;
         LoadContext* c = &ctx;
         int64_t from = ctx.objectId;
+        const Json& target = b["target"];
+        if (target.is_object() && !target.contains("component")) {
+            if (method != "SetActive") {
+                ctx.Fail("an object target only offers SetActive, not '" + method + "'");
+                return false;
+            }
+            if (!ReadRefTarget(
+                    target, ctx, [slot](Referenceable* t) { slot->objectTarget.Reset(static_cast<GameObject*>(t)); },
+                    [](GameObject* o, const Json&) -> Referenceable* { return o; }))
+                return false;
+            continue;
+        }
         if (!ReadRefTarget(
                 b["target"], ctx,
                 [slot, method, c, from](Referenceable* t) {
@@ -241,7 +253,8 @@ Json FieldCodec<SceneEvent>::Write(const SceneEvent& e, SaveContext& ctx) {
     for (auto& b : e.bindings) {
         Json entry;
         Component* target = b.target.Get();
-        entry["target"] = target ? WriteRefTarget(target, target->gameObject, ctx) : Json(nullptr);
+        if (GameObject* obj = b.objectTarget.Get()) entry["target"] = WriteRefTarget(obj, obj, ctx);
+        else entry["target"] = target ? WriteRefTarget(target, target->gameObject, ctx) : Json(nullptr);
         entry["method"] = b.method;
         if (b.dynamic) entry["dynamic"] = true;
         std::visit(
@@ -263,6 +276,11 @@ Json FieldCodec<SceneEvent>::Write(const SceneEvent& e, SaveContext& ctx) {
 void SceneEvent::Invoke(const EventArg& value) const {
     auto snapshot = bindings;
     for (auto& b : snapshot) {
+        if (GameObject* obj = b.objectTarget.Get()) {
+            const EventArg& a = b.dynamic ? value : b.arg;
+            if (auto on = ConvertArg<bool>(a)) obj->SetActive(*on);
+            continue;
+        }
         Component* target = b.target.Get();
         if (!target || !target->Type()) continue;
         if (const MethodInfo* m = target->Type()->FindMethod(b.method)) m->invoke(*target, b.dynamic ? value : b.arg);

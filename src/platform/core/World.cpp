@@ -286,6 +286,7 @@ void World::FixedSteps() {
     while (time.fixedAccumulatorUs >= time.fixedDeltaUs) {
         time.fixedAccumulatorUs -= time.fixedDeltaUs;
         time.inFixedStep = true;
+        for (auto* s : systems) s->OnBeforeFixedStep();
         const size_t n = fixedList.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = fixedList[i];

@@ -74,7 +74,8 @@ public:
     virtual ~WorldSystem() = default;
     virtual void OnCommitPhase() {}     // after a pending scene load
     virtual void OnInputPhase() {}
-    virtual void OnFixedStepPhase() {}   // after the components' OnFixedStep
+    virtual void OnBeforeFixedStep() {}  // each fixed step, before the components' OnFixedStep
+    virtual void OnFixedStepPhase() {}   // each fixed step, after the components' OnFixedStep
     virtual void OnNetworkPhase() {}
     virtual void OnUiEventPhase() {}
     virtual void OnBeforeRoutines() {}

@@ -1,0 +1,84 @@
+#include "game/core/GameManager.h"
+
+#include "game/core/CommonVars.h"
+#include "game/core/InputManager.h"
+#include "game/core/NetManager.h"
+#include "game/core/Player.h"
+#include "game/core/UIStuff.h"
+#include "platform/core/Format.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+bool GameManager::IsMenuLikeScene(std::string_view name) {
+    return name == "Startup" || name == "Menu" || name == "Brasquell Headquarters";
+}
+
+void GameManager::OnCreate() {
+    // Subscribed from creation so that this level's own load arms the kick;
+    // the token goes with the component.
+    sceneLoadedToken = GetWorld().sceneLoaded.Subscribe(
+        [this](const plat::SceneInfo& scene, plat::LoadSceneMode mode) { LevelLoaded(scene, mode); });
+}
+
+void GameManager::OnStart() {
+    CommonVars& vars = CommonVars::Get();
+    vars.gameManager.Reset(this);
+    vars.inputManager.Reset(GetWorld().FindObjectOfType<InputManager>());
+    vars.oneFrame = plat::EndOfFrame{};
+    vars.oneSec = plat::WaitSeconds{1.0f};
+    if (setOurPlayerToPlayerTag) {
+        plat::GameObject* tagged = GetWorld().FindWithTag("Player");
+        vars.ourPlayer.Reset(tagged ? tagged->GetComponent<Player>() : nullptr);
+    }
+}
+
+void GameManager::LevelLoaded(const plat::SceneInfo& scene, plat::LoadSceneMode) {
+    if (IsMenuLikeScene(scene.name)) return;
+    CommonVars& vars = CommonVars::Get();
+    plat::GameObject* parent = GetWorld().FindWithTag("PlayersParent");
+    vars.playersParent.Reset(parent ? &parent->transform : nullptr);
+    vars.inputManager.Reset(GetWorld().FindObjectOfType<InputManager>());
+    autoKickTimer = kArmSeconds;
+    kickState = KickState::Counting;
+}
+
+void GameManager::OnUpdate() {
+    if (IsMenuLikeScene(GetWorld().ActiveScene().name)) return;
+    if (kickState == KickState::Counting) {
+        if (autoKickTimer > 0) {
+            autoKickTimer -= GetWorld().GetTime().DeltaTime();
+            if (autoKickTimer < kWarnBelowSeconds)
+                SetAutoKickText("YOU WILL BE AUTO KICKED\nDUE TO INACTIVITY IN " + plat::FormatN0(autoKickTimer) +
+                                " SECONDS...");
+        } else {
+            Kick();
+        }
+    }
+    if (GetWorld().GetInput().AnyKeyDown()) {
+        autoKickTimer = kAfterKeySeconds;
+        kickState = KickState::Counting;
+        SetAutoKickText("");
+    }
+}
+
+void GameManager::Kick() {
+    kickState = KickState::Fired;
+    autoKickTimer = -2;
+    plat::Input& input = GetWorld().GetInput();
+    if (!input.CursorVisible()) input.SetCursorVisible(true);
+    auto* netManager = GetWorld().FindObjectOfType<NetManager>();
+    if (!netManager) {
+        GetWorld().GetLog().Error("No NetManager to return to the menu with");
+        return;
+    }
+    netManager->LoadLevel(1, plat::net::StartArgs{}, false, true);
+}
+
+void GameManager::SetAutoKickText(const std::string& text) {
+    if (auto* t = UIStuff::Get().autoKickText.Get()) t->SetText(text);
+}
+
+void GameManager::OnApplicationQuit() { CommonVars::Get().died = true; }
+
+}  // namespace game

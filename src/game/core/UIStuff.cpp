@@ -1,0 +1,94 @@
+#include "game/core/UIStuff.h"
+
+#include "game/core/LangStrings.h"
+#include "platform/core/World.h"
+#include "platform/ui/Localization.h"
+
+namespace game {
+
+UIStuff& UIStuff::Get() { return plat::PeerState<UIStuff>(); }
+
+namespace {
+void UnlockCursor() {
+    plat::Input& input = plat::World::CurrentRef().GetInput();
+    input.SetLockState(plat::CursorLockMode::None);
+    input.SetCursorVisible(true);
+}
+
+void SetText(const plat::Ref<plat::ui::Text>& ref, std::string_view value) {
+    if (auto* t = ref.Get()) t->SetText(std::string(value));
+}
+
+void Show(const plat::Ref<plat::GameObject>& ref) {
+    if (auto* o = ref.Get()) o->SetActive(true);
+}
+}  // namespace
+
+void UIStuff::ShowError(std::string_view title, std::string_view message) {
+    UIStuff& ui = Get();
+    ui.wasCursorLocked = plat::World::CurrentRef().GetInput().LockState() == plat::CursorLockMode::Locked;
+    UnlockCursor();
+    if (auto* t = ui.errorTitle.Get()) SetCorrectFontFor(*t, true);
+    if (auto* t = ui.errorText.Get()) SetCorrectFontFor(*t, false);
+    SetText(ui.errorTitle, title);
+    SetText(ui.errorText, message);
+    Show(ui.errorPanel);
+}
+
+void UIStuff::ShowYesNoPanel(std::string_view title, std::string_view message, std::function<void()> yesAction) {
+    UIStuff& ui = Get();
+    UnlockCursor();
+    if (auto* t = ui.yesNoTitle.Get()) SetCorrectFontFor(*t, true);
+    if (auto* t = ui.yesNoText.Get()) SetCorrectFontFor(*t, false);
+    SetText(ui.yesNoTitle, title);
+    SetText(ui.yesNoText, message);
+    Show(ui.yesNoPanel);
+    ui.todoWhenYes = std::move(yesAction);
+}
+
+void UIStuff::ShowNotification(std::string_view message) {
+    UIStuff& ui = Get();
+    if (auto* t = ui.notificationText.Get()) SetCorrectFontFor(*t, false);
+    plat::Animation* toast = ui.notification.Get();
+    if (toast) {
+        toast->gameObject->SetActive(true);
+        toast->Stop();
+    }
+    SetText(ui.notificationText, message);
+    if (toast) toast->Play();
+}
+
+void UIStuff::ReportUWRError(std::string_view errorText) {
+    const LangStrings& s = LangStrings::Get();
+    if (errorText == "500 Internal Server Error") {
+        ShowError(s.error500Title, s.error500Message);
+    } else if (errorText == "Cannot connect to destination host" || errorText == "Cannot resolve destination host") {
+        ShowError(s.errorNetworkTitle, s.errorNetworkMessage);
+    } else {
+        ShowError(s.errorUnknownTitle, s.errorUnknownMessage);
+        plat::World::CurrentRef().GetLog().Error("Error: " + std::string(errorText));
+    }
+}
+
+void UIStuff::SetCorrectFontFor(plat::ui::Text& text, bool isTitle) {
+    UIStuff& ui = Get();
+    std::string locale = plat::World::CurrentRef().State<plat::ui::Localization>().SelectedLocale();
+    const plat::AssetRef<plat::ui::Font>* font = isTitle ? &ui.titleFontENG : &ui.messageFontENG;
+    if (locale == "Persian (fa)") font = isTitle ? &ui.titleFontFA : &ui.messageFontFA;
+    else if (locale == "Russian (ru)" || locale == "Ukrainian (uk)") font = isTitle ? &ui.titleFontRU : &ui.messageFontRU;
+    else if (locale == "Thai (th)") font = isTitle ? &ui.titleFontTH : &ui.messageFontTH;
+    else if (locale == "Japanese (ja)") font = isTitle ? &ui.titleFontJA : &ui.messageFontJA;
+    text.font = *font;
+}
+
+void UIStuff::ShowLoading(std::string_view status) {
+    UIStuff& ui = Get();
+    SetText(ui.loadingState, status);
+    Show(ui.loadingPanel);
+}
+
+void UIStuff::HideLoading() {
+    if (auto* o = Get().loadingPanel.Get()) o->SetActive(false);
+}
+
+}  // namespace game

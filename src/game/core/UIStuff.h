@@ -1,0 +1,67 @@
+#pragma once
+// The interface registry: every subsystem reports to the player through it.
+// One per peer: UIStuff::Get(). Each scene's UIStuffSetter fills it.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/anim/Animation.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+class UIStuffSetter;
+
+struct UIStuff {
+    plat::Ref<UIStuffSetter> code;
+    plat::Ref<plat::ui::Text> loadingState;
+    plat::Ref<plat::GameObject> loadingPanel;
+    plat::Ref<plat::GameObject> losePanel, winPanel;
+    plat::Ref<plat::GameObject> gameReadyText;
+    plat::Ref<plat::Transform> sessionsListForModerators;
+    plat::Ref<plat::ui::Text> errorText, errorTitle;
+    plat::Ref<plat::GameObject> errorPanel;
+    plat::Ref<plat::ui::Text> notificationText;
+    plat::Ref<plat::Animation> notification;
+    plat::Ref<plat::ui::Text> pingText;
+    plat::Ref<plat::ui::Text> playersListText;
+    plat::Ref<plat::ui::Text> autoKickText;
+    plat::AssetRef<plat::ui::Font> titleFontENG, messageFontENG, titleFontFA, messageFontFA, titleFontRU, messageFontRU,
+        titleFontTH, messageFontTH, titleFontJA, messageFontJA;
+    plat::Ref<plat::ui::Text> actionText;
+    plat::Ref<plat::ui::Text> itemInfoAmount, itemInfoName, itemInfoDescription;
+    plat::Ref<plat::Animator> eyeAnimator;
+    plat::Ref<plat::ui::Text> almondWaterAmountText, marshmallowAmountText, realityFreshnerAmountText,
+        healthKitAmountText, flashlightChargeText, squirtGunChargeText, totalChipsText;
+    plat::Ref<plat::ui::Image> backpackCapacityBar;
+    plat::Ref<plat::ui::Image> useOrAttackIcon;
+    plat::Ref<plat::GameObject> chat, chatNotif;
+    plat::Ref<plat::GameObject> cursorAlert;
+    plat::Ref<plat::ui::Text> speedometer;
+    plat::Ref<plat::Transform> leaderboard;
+    plat::Ref<plat::ui::Image> healthBar, energyBar, batteryBar;
+    plat::Ref<plat::ui::Text> healthPercentage, energyPercentage, batteryPercentage;
+    plat::Ref<plat::ui::Text> yesNoTitle, yesNoText;
+    plat::Ref<plat::GameObject> yesNoPanel;
+    plat::Ref<plat::GameObject> backpackPanel, emotePanel;
+    std::function<void()> todoWhenYes;
+    bool wasCursorLocked = false;
+
+    static UIStuff& Get();
+
+    static void ShowError(std::string_view title, std::string_view message);
+    static void ShowYesNoPanel(std::string_view title, std::string_view message, std::function<void()> yesAction);
+    static void ShowNotification(std::string_view message);
+    // Maps a web request's transport error text to its error panel.
+    static void ReportUWRError(std::string_view errorText);
+    static void SetCorrectFontFor(plat::ui::Text& text, bool isTitle);
+    // The loading panel with a status line.
+    static void ShowLoading(std::string_view status);
+    static void HideLoading();
+};
+
+}  // namespace game

@@ -1,0 +1,270 @@
+#include "game/core/UIStuffSetter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/core/AccountInfo.h"
+#include "game/core/LangStrings.h"
+#include "game/core/NetManager.h"
+#include "platform/core/Format.h"
+#include "platform/core/World.h"
+#include "platform/ui/Localization.h"
+
+namespace game {
+
+namespace {
+template <class T>
+void PublishAlways(plat::Ref<T>& slot, const plat::Ref<T>& value) {
+    slot = value;
+}
+template <class T>
+void PublishIfPresent(plat::Ref<T>& slot, const plat::Ref<T>& value) {
+    if (value) slot = value;
+}
+// The percentage text sits on the bar's second child.
+plat::Ref<plat::ui::Text> PercentageOf(const plat::Ref<plat::ui::Image>& bar) {
+    plat::ui::Image* image = bar.Get();
+    plat::Transform* second = image ? image->GetTransform().GetChild(1) : nullptr;
+    return plat::Ref<plat::ui::Text>(second ? second->gameObject->GetComponent<plat::ui::Text>() : nullptr);
+}
+bool HasMadeCharacter() {
+    const auto& skins = AccountInfo::Get().equipped_skins;
+    return !skins.empty() && skins[0].find(',') != std::string::npos;
+}
+}  // namespace
+
+void UIStuffSetter::OnEnable() {
+    plat::World& world = GetWorld();
+    const std::string scene = world.ActiveScene().name;
+
+    // 1. The car key of the car levels.
+    if (scene == "The Hub" || scene == "Level 69") {
+        if (auto* key = carKey.Get()) key->SetActive(true);
+        const auto& skins = AccountInfo::Get().equipped_skins;
+        if (skins.size() < 4 || skins[3] == "No Car Default") {
+            if (auto* lock = carKeyLock.Get()) lock->SetActive(true);
+        } else {
+            for (const CarCompanies& car : cars)
+                if (skins[3].find(car.carCompany) != std::string::npos)
+                    if (auto* logo = carLogo.Get()) logo->sprite = car.companyLogo;
+        }
+    }
+
+    // 2. Strings follow the table, now and after every language change.
+    languageToken = world.State<plat::ui::Localization>().OnTableChanged(
+        [this](const plat::ui::StringTable& table) { LanguageUpdated(table); });
+
+    // 3. The exposure fade needs the scene's post-processing volume.
+    fadeImageEffect = nullptr;
+    for (auto* volume : world.FindObjectsOfType<plat::Volume>())
+        if (auto* adjustments = volume->GetColorAdjustments()) {
+            fadeImageEffect = adjustments;
+            fadeIn = true;
+            break;
+        }
+
+    // 4. The registry.
+    Publish();
+
+    // 5. The scene's default exposure.
+    exposureDefault = ExposureFor(scene);
+}
+
+void UIStuffSetter::OnDisable() { languageToken.Reset(); }
+
+void UIStuffSetter::Publish() {
+    UIStuff& ui = UIStuff::Get();
+    ui.titleFontENG = titleFontENG;
+    ui.messageFontENG = messageFontENG;
+    ui.titleFontFA = titleFontFA;
+    ui.messageFontFA = messageFontFA;
+    ui.titleFontRU = titleFontRU;
+    ui.messageFontRU = messageFontRU;
+    ui.titleFontTH = titleFontTH;
+    ui.messageFontTH = messageFontTH;
+    ui.titleFontJA = titleFontJA;
+    ui.messageFontJA = messageFontJA;
+    PublishAlways(ui.loadingState, loadingState);
+    PublishAlways(ui.loadingPanel, loadingPanel);
+    ui.code.Reset(this);
+    PublishAlways(ui.errorText, errorText);
+    PublishAlways(ui.errorTitle, errorTitle);
+    PublishAlways(ui.errorPanel, errorPanel);
+
+    PublishIfPresent(ui.losePanel, losePanel);
+    PublishIfPresent(ui.winPanel, winPanel);
+    PublishIfPresent(ui.gameReadyText, gameReadyText);
+    PublishIfPresent(ui.sessionsListForModerators, sessionsListForModerators);
+    PublishIfPresent(ui.notificationText, notificationText);
+    PublishIfPresent(ui.notification, notification);
+    PublishIfPresent(ui.pingText, pingText);
+    PublishIfPresent(ui.playersListText, playersListText);
+    PublishIfPresent(ui.autoKickText, autoKickText);
+    PublishIfPresent(ui.actionText, actionText);
+    PublishIfPresent(ui.itemInfoAmount, itemInfoAmount);
+    PublishIfPresent(ui.itemInfoName, itemInfoName);
+    PublishIfPresent(ui.itemInfoDescription, itemInfoDescription);
+    PublishIfPresent(ui.eyeAnimator, eyeAnimator);
+    if (almondWaterAmountText) {
+        ui.almondWaterAmountText = almondWaterAmountText;
+        ui.marshmallowAmountText = marshmallowAmountText;
+        ui.realityFreshnerAmountText = realityFreshnerAmountText;
+        ui.healthKitAmountText = healthKitAmountText;
+        ui.flashlightChargeText = flashlightChargeText;
+        ui.squirtGunChargeText = squirtGunChargeText;
+        ui.totalChipsText = totalChipsText;
+    }
+    PublishIfPresent(ui.backpackCapacityBar, backpackCapacityBar);
+    PublishIfPresent(ui.useOrAttackIcon, useOrAttackIcon);
+    if (chat) {
+        ui.chat = chat;
+        ui.chatNotif = chatNotif;
+    }
+    PublishIfPresent(ui.cursorAlert, cursorAlert);
+    PublishIfPresent(ui.speedometer, speedometer);
+    PublishIfPresent(ui.leaderboard, leaderboard);
+    if (healthBar) {
+        ui.healthBar = healthBar;
+        ui.healthPercentage = PercentageOf(healthBar);
+    }
+    if (energyBar) {
+        ui.energyBar = energyBar;
+        ui.energyPercentage = PercentageOf(energyBar);
+    }
+    if (batteryBar) {
+        ui.batteryBar = batteryBar;
+        ui.batteryPercentage = PercentageOf(batteryBar);
+    }
+    if (yesNoPanel) {
+        ui.yesNoTitle = yesNoTitle;
+        ui.yesNoText = yesNoText;
+        ui.yesNoPanel = yesNoPanel;
+    }
+    PublishIfPresent(ui.backpackPanel, backpackPanel);
+    PublishIfPresent(ui.emotePanel, emotePanel);
+}
+
+float UIStuffSetter::ExposureFor(std::string_view scene) {
+    if (scene == "Level 1") return 2;
+    if (scene == "Level 3") return 0.75f;
+    if (scene == "Level 2") return 0.25f;
+    if (scene == "Menu" || scene == "Level 0" || scene == "Level 12" || scene == "Level 19") return 0.1f;
+    return 1;
+}
+
+void UIStuffSetter::LanguageUpdated(const plat::ui::StringTable& table) {
+    LangStrings::Get().LoadFrom([&table](std::string_view key) { return table.Get(key); });
+}
+
+void UIStuffSetter::OnUpdate() {
+    if (!fadeImageEffect) return;
+    const float dt = GetWorld().GetTime().DeltaTime();
+    if (fadeOut) {
+        t += dt * 0.5f;
+        fadeImageEffect->postExposure = exposureDefault + std::clamp(t, 0.0f, 1.0f) * (-7 - exposureDefault);
+        if (t > 1) {
+            fadeOut = false;
+            t = 0;
+        }
+    }
+    if (fadeIn && exposureDefault != 0) {
+        t += dt * 0.7f;
+        fadeImageEffect->postExposure = std::clamp(t, 0.0f, 1.0f) * (exposureDefault + 7) - 7;
+        if (t > 1) {
+            fadeIn = false;
+            t = 0;
+        }
+    }
+}
+
+void UIStuffSetter::InitializationRepeat() {
+    plat::World& world = GetWorld();
+    for (auto* netManager : world.FindObjectsOfType<NetManager>(true))
+        if (netManager->gameObject->Persistent()) world.Destroy(netManager->gameObject);
+    world.LoadScene(0);
+}
+
+void UIStuffSetter::RageQuit() {
+    if (auto* panel = UIStuff::Get().loadingPanel.Get()) panel->SetActive(true);
+    GetWorld().App().Quit();
+}
+
+void UIStuffSetter::YesAction() {
+    if (auto& action = UIStuff::Get().todoWhenYes) {
+        auto run = action;  // the action may open another prompt
+        run();
+    }
+}
+
+void UIStuffSetter::LockCursorIfItWasLocked() {
+    if (!UIStuff::Get().wasCursorLocked) return;
+    plat::Input& input = GetWorld().GetInput();
+    input.SetLockState(plat::CursorLockMode::Locked);
+    input.SetCursorVisible(false);
+}
+
+void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
+    if (AccountInfo::Get().offlineMode) {
+        GetWorld().GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
+        return;
+    }
+    if (HasMadeCharacter()) {
+        if (auto* animator = menuCanvasAnimator.Get()) animator->SetTrigger("Wake Up");
+        return;
+    }
+    UIStuff::ShowLoading("Loading the startup cutscene...");
+    GetWorld().LoadScene("Scenes/Brasquell Headquarters");
+}
+
+void UIStuffSetter::ShowCustomizationIfUserHasDoneTheStartupProcess() {
+    const LangStrings& s = LangStrings::Get();
+    if (AccountInfo::Get().offlineMode) {
+        UIStuff::ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+    } else if (HasMadeCharacter()) {
+        onCustomizationPanelShown.Invoke();
+    } else {
+        UIStuff::ShowError(s.errorCustomizationUnavailableTitle, s.errorCustomizationUnavailableText);
+    }
+}
+
+void UIStuffSetter::ShowItemInfo(std::string) {
+    UIStuff& ui = UIStuff::Get();
+    if (auto* t = ui.itemInfoName.Get()) UIStuff::SetCorrectFontFor(*t, true);
+    if (auto* t = ui.itemInfoAmount.Get()) UIStuff::SetCorrectFontFor(*t, false);
+    if (auto* t = ui.itemInfoDescription.Get()) UIStuff::SetCorrectFontFor(*t, false);
+}
+
+// The drop-amount field: a number, or treated as empty.
+std::optional<double> UIStuffSetter::DropAmountValue() const {
+    plat::ui::InputField* field = dropAmount.Get();
+    if (!field) return std::nullopt;
+    auto v = plat::ParseFloat(field->GetText());
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return static_cast<double>(*v);
+}
+
+void UIStuffSetter::SetDropAmount(double value) {
+    if (auto* field = dropAmount.Get()) field->SetText(plat::FormatShortest(static_cast<float>(value)));
+}
+
+void UIStuffSetter::DropAmountChanged() {
+    auto v = DropAmountValue();
+    if (!v) return;
+    if (*v > maximumDropAmount || std::trunc(*v) <= 0) {
+        if (auto* field = dropAmount.Get()) field->SetText("");
+        UIStuff::ShowNotification(LangStrings::Get().NoItemAlert);
+    }
+}
+
+void UIStuffSetter::AddDropAmount() {
+    double v = DropAmountValue().value_or(0);
+    if (v < maximumDropAmount) SetDropAmount(std::trunc(v) + 1);
+    else UIStuff::ShowNotification(LangStrings::Get().NoItemAlert);
+}
+
+void UIStuffSetter::ReduceDropAmount() {
+    auto v = DropAmountValue();
+    if (v && std::trunc(*v) >= 2) SetDropAmount(std::trunc(*v) - 1);
+}
+
+}  // namespace game

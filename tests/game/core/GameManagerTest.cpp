@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "game/core/CommonVars.h"
+#include "game/core/GameManager.h"
+#include "game/core/NetManager.h"
+#include "game/core/UIStuff.h"
+#include "support/GameWorld.h"
+
+using namespace game;
+
+namespace {
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world = testing_support::MakeGameWorld();
+        auto* holder = world->CreateGameObject("NetManager");
+        netManager = holder->AddComponent<NetManager>();
+        world->MarkPersistent(holder);
+    }
+    void LoadLevel() {
+        ASSERT_TRUE(world->LoadSceneNow("Level 0"));
+        world->Step(1);
+    }
+    std::string KickText() {
+        auto* t = UIStuff::Get().autoKickText.Get();
+        return t ? t->text : std::string("<no text>");
+    }
+    std::unique_ptr<plat::World> world;
+    NetManager* netManager = nullptr;
+};
+
+TEST_F(GameManagerTest, PublishesTheLevelIntoCommonVars) {
+    LoadLevel();
+    CommonVars& vars = CommonVars::Get();
+    EXPECT_TRUE(vars.gameManager);
+    ASSERT_TRUE(vars.playersParent);
+    EXPECT_EQ(vars.playersParent->gameObject->Tag(), "PlayersParent");
+    EXPECT_TRUE(vars.oneSec.has_value());
+    EXPECT_TRUE(vars.oneFrame.has_value());
+}
+
+TEST_F(GameManagerTest, InactivityKickWarnsInWholeSecondsAndFiresOnce) {
+    LoadLevel();
+    EXPECT_FLOAT_EQ(CommonVars::Get().gameManager->autoKickTimer, 120 - 1.0f / 60);
+    world->StepSeconds(59.5);
+    EXPECT_EQ(KickText(), "");
+    world->StepSeconds(1.0);  // now below 60 s
+    EXPECT_EQ(KickText(), "YOU WILL BE AUTO KICKED\nDUE TO INACTIVITY IN 59 SECONDS...");
+    world->StepSeconds(58.5);
+    EXPECT_TRUE(netManager->LoadRequests().empty());
+    world->StepSeconds(1.5);
+    ASSERT_EQ(netManager->LoadRequests().size(), 1u);
+    EXPECT_TRUE(netManager->LoadRequests()[0].menu);
+    EXPECT_EQ(netManager->LoadRequests()[0].sceneName, 1);
+    world->StepSeconds(5.0);
+    EXPECT_EQ(netManager->LoadRequests().size(), 1u);
+}
+
+TEST_F(GameManagerTest, AKeyPressRestartsFiveMinutesAndHidesTheWarning) {
+    LoadLevel();
+    world->StepSeconds(110.0);
+    EXPECT_NE(KickText(), "");
+    world->GetInput().QueueTap(plat::KeyCode::W);
+    world->Step(1);
+    EXPECT_EQ(KickText(), "");
+    EXPECT_FLOAT_EQ(CommonVars::Get().gameManager->autoKickTimer, 300);
+    world->StepSeconds(299.0);
+    EXPECT_TRUE(netManager->LoadRequests().empty());
+    world->StepSeconds(1.5);
+    EXPECT_EQ(netManager->LoadRequests().size(), 1u);
+}
+
+TEST_F(GameManagerTest, NoKickUntilALevelLoadArmsIt) {
+    // A manager that never saw its level load stays unarmed (it used to fire
+    // straight away because the unarmed value is below zero).
+    world->CreateGameObject("manager")->AddComponent<GameManager>();
+    world->StepSeconds(200.0);
+    EXPECT_TRUE(netManager->LoadRequests().empty());
+}
+
+}  // namespace
