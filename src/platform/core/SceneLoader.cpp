@@ -574,6 +574,8 @@ GameObject* World::InstantiateJson(const Json& list, const std::string& file, Tr
         if (pos) first->transform.SetPosition(*pos);
         if (rot) first->transform.SetRotation(*rot);
     }
+    // Every object of the load exists (and can be found) before the first hook runs.
+    for (GameObject* o : b.made) o->built = true;
     for (GameObject* r : b.rootsBuilt) ActivateTree(*r);
     return first;
 }

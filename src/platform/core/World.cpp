@@ -619,16 +619,20 @@ void World::Reparent(GameObject& obj, Transform* newParent, bool keepWorld) {
 
 void World::ForEachInScene(const SceneData& s, const std::function<bool(GameObject&)>& fn, bool includeInactive,
                            bool& stop) const {
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+    // "Active" goes by the flags, so objects of a scene still being loaded are
+    // found before their own hooks have run.
+    std::function<void(GameObject&, bool)> visit = [&](GameObject& o, bool parentActive) {
         if (stop || o.dead || o.hidden || !o.built) return;
-        if (!includeInactive && !o.activeInHierarchy) return;
+        bool active = parentActive && o.activeSelf;
+        if (!includeInactive && !active) return;
         if (!fn(o)) {
             stop = true;
             return;
         }
-        for (size_t i = 0; i < o.transform.children.size() && !stop; ++i) visit(*o.transform.children[i]->gameObject);
+        for (size_t i = 0; i < o.transform.children.size() && !stop; ++i)
+            visit(*o.transform.children[i]->gameObject, active);
     };
-    for (size_t i = 0; i < s.roots.size() && !stop; ++i) visit(*s.roots[i]->gameObject);
+    for (size_t i = 0; i < s.roots.size() && !stop; ++i) visit(*s.roots[i]->gameObject, true);
 }
 
 void World::ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
@@ -671,7 +675,9 @@ GameObject* World::Find(std::string_view nameOrPath) const {
                 GameObject* o = r->gameObject;
                 if (o->dead || o->hidden || o->name != rootName) continue;
                 Transform* t = rest.empty() ? r : r->Find(rest);
-                if (t && t->gameObject->activeInHierarchy && !t->gameObject->hidden) return t->gameObject;
+                bool active = t != nullptr;
+                for (Transform* a = t; a && active; a = a->parent) active = a->gameObject->activeSelf;
+                if (active && !t->gameObject->hidden) return t->gameObject;
             }
         return nullptr;
     }
