@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/ComponentList.h"
 #include "platform/core/World.h"
 
 namespace plat {
@@ -14,18 +15,11 @@ public:
     ~AnimationSystem() override { world.RemoveSystem(this); }
     void OnAnimationPhase() override {
         float dt = world.GetTime().DeltaTime();
-        auto snapshot = players;
-        for (auto& r : snapshot)
-            if (auto* a = r.Get(); a && a->IsActiveAndEnabled()) a->Advance(dt);
-        std::erase_if(players, [](const Ref<Animation>& r) { return !r; });
+        players.ForEachActive([dt](Animation& a) { a.Advance(dt); });
     }
-    void Add(Animation* a) {
-        for (auto& r : players)
-            if (r.Get() == a) return;
-        players.emplace_back(a);
-    }
+    void Add(Animation* a) { players.Add(a); }
     World& world;
-    std::vector<Ref<Animation>> players;
+    ComponentList<Animation> players;
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ComponentList.h"
 #include "platform/core/World.h"
 
 namespace plat {
@@ -16,18 +17,11 @@ public:
     ~AnimatorSystem() override { world.RemoveSystem(this); }
     void OnAnimationPhase() override {
         float dt = world.GetTime().DeltaTime();
-        auto snapshot = animators;
-        for (auto& r : snapshot)
-            if (auto* a = r.Get(); a && a->IsActiveAndEnabled()) a->Evaluate(dt);
-        std::erase_if(animators, [](const Ref<Animator>& r) { return !r; });
+        animators.ForEachActive([dt](Animator& a) { a.Evaluate(dt); });
     }
-    void Add(Animator* a) {
-        for (auto& r : animators)
-            if (r.Get() == a) return;
-        animators.emplace_back(a);
-    }
+    void Add(Animator* a) { animators.Add(a); }
     World& world;
-    std::vector<Ref<Animator>> animators;
+    ComponentList<Animator> animators;
 };
 
 std::optional<AnimatorParamType> ParamType(const std::string& s) {

@@ -156,75 +156,59 @@ void World::Frame(double dt) {
     time.deltaUs = scaled;
     time.timeUs += scaled;
 
+    // Each phase ends with the destroys requested during it.
+    auto systemsPhase = [this](FramePhase p, void (WorldSystem::*hook)()) {
+        phase = p;
+        for (auto* s : systems) (s->*hook)();
+        ProcessDestroyQueue();
+    };
+    auto startPass = [this] {
+        phase = FramePhase::Start;
+        StartPass();
+        ProcessDestroyQueue();
+    };
+
     phase = FramePhase::Commit;
     ProcessDestroyQueue();  // destroys requested between frames
     CommitPendingLoad();
-    for (auto* s : systems) s->OnCommitPhase();
-    ProcessDestroyQueue();
+    systemsPhase(FramePhase::Commit, &WorldSystem::OnCommitPhase);
 
     phase = FramePhase::Input;
-    if (auto focus = input.BeginFrame()) {
-        std::vector<Ref<Component>> all;
-        ForEachObject(
-            [&](GameObject& o) {
-                for (auto& c : o.Components())
-                    if (c->enableCalled) all.emplace_back(c.get());
-                return true;
-            },
-            false);
-        for (auto& r : all)
-            if (auto* c = r.Get()) c->OnApplicationFocus(*focus);
-    }
-    for (auto* s : systems) s->OnInputPhase();
-    ProcessDestroyQueue();
+    if (auto focus = input.BeginFrame())
+        ForEachComponent([](Component& c) { return c.enableCalled; },
+                         [&](Component& c) { c.OnApplicationFocus(*focus); });
+    systemsPhase(FramePhase::Input, &WorldSystem::OnInputPhase);
 
-    phase = FramePhase::Start;
-    StartPass();
-    ProcessDestroyQueue();
-
+    startPass();
     phase = FramePhase::FixedStep;
     FixedSteps();
 
-    phase = FramePhase::Start;
-    StartPass();
-    phase = FramePhase::Network;
-    for (auto* s : systems) s->OnNetworkPhase();
-    ProcessDestroyQueue();
+    startPass();
+    systemsPhase(FramePhase::Network, &WorldSystem::OnNetworkPhase);
+    systemsPhase(FramePhase::UiEvents, &WorldSystem::OnUiEventPhase);
 
-    phase = FramePhase::UiEvents;
-    for (auto* s : systems) s->OnUiEventPhase();
-    ProcessDestroyQueue();
-
-    phase = FramePhase::Start;
-    StartPass();
+    startPass();
     phase = FramePhase::Update;
     UpdatePass(false);
     ProcessDestroyQueue();
 
-    phase = FramePhase::Routines;
-    for (auto* s : systems) s->OnBeforeRoutines();
+    systemsPhase(FramePhase::Routines, &WorldSystem::OnBeforeRoutines);
     ResumeRoutines(false);
     ProcessDestroyQueue();
 
-    phase = FramePhase::Animation;
-    for (auto* s : systems) s->OnAnimationPhase();
-    ProcessDestroyQueue();
+    systemsPhase(FramePhase::Animation, &WorldSystem::OnAnimationPhase);
 
-    phase = FramePhase::Start;
-    StartPass();
+    startPass();
     phase = FramePhase::Late;
     UpdatePass(true);
     ProcessDestroyQueue();
 
-    phase = FramePhase::Render;
-    for (auto* s : systems) s->OnRenderPhase();
-    ProcessDestroyQueue();
+    systemsPhase(FramePhase::Render, &WorldSystem::OnRenderPhase);
 
     phase = FramePhase::EndOfFrame;
     ResumeRoutines(true);
     ProcessDestroyQueue();
-    for (auto* s : systems) s->OnEndOfFrame();
-    ProcessDestroyQueue();
+    systemsPhase(FramePhase::EndOfFrame, &WorldSystem::OnEndOfFrame);
     prefs->Flush();
     ProcessQuit();
     phase = FramePhase::Idle;
@@ -298,19 +282,25 @@ void World::FixedSteps() {
     }
 }
 
-void World::ProcessQuit() {
-    if (!app.QuitRequested() || quitProcessed) return;
-    quitProcessed = true;
-    std::vector<Ref<Component>> all;
+void World::ForEachComponent(const std::function<bool(Component&)>& select,
+                             const std::function<void(Component&)>& fn) {
+    // Collected first: a hook may create or destroy components.
+    std::vector<Ref<Component>> chosen;
     ForEachObject(
         [&](GameObject& o) {
             for (auto& c : o.Components())
-                if (c->created) all.emplace_back(c.get());
+                if (!c->dead && select(*c)) chosen.emplace_back(c.get());
             return true;
         },
         true);
-    for (auto& r : all)
-        if (auto* c = r.Get()) c->OnApplicationQuit();
+    for (auto& r : chosen)
+        if (auto* c = r.Get()) fn(*c);
+}
+
+void World::ProcessQuit() {
+    if (!app.QuitRequested() || quitProcessed) return;
+    quitProcessed = true;
+    ForEachComponent([](Component& c) { return c.created; }, [](Component& c) { c.OnApplicationQuit(); });
 }
 
 void World::AddSystem(WorldSystem* system) {

@@ -260,6 +260,7 @@ private:
     void ResumeRoutines(bool endOfFrame);
     void ProcessDestroyQueue();
     void ProcessQuit();
+    void ForEachComponent(const std::function<bool(Component&)>& select, const std::function<void(Component&)>& fn);
     void Resume(RoutineState* st);
     void FinishRoutine(RoutineState* st);
     void CallEnable(Component& c);
