@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libcrypt-dev libcpp-httplib-dev libsqlite3-dev libstb-dev libssl-dev
   libbullet-dev librecast-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-core fonts-ipafont-gothic
 )
 
 missing=()

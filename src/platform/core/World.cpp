@@ -159,7 +159,8 @@ void World::Frame(double dt) {
     // Each phase ends with the destroys requested during it.
     auto systemsPhase = [this](FramePhase p, void (WorldSystem::*hook)()) {
         phase = p;
-        for (auto* s : systems) (s->*hook)();
+        auto snapshot = systems;  // a hook may start another service
+        for (auto* s : snapshot) (s->*hook)();
         ProcessDestroyQueue();
     };
     auto startPass = [this] {
@@ -270,13 +271,14 @@ void World::FixedSteps() {
     while (time.fixedAccumulatorUs >= time.fixedDeltaUs) {
         time.fixedAccumulatorUs -= time.fixedDeltaUs;
         time.inFixedStep = true;
-        for (auto* s : systems) s->OnBeforeFixedStep();
+        auto snapshot = systems;
+        for (auto* s : snapshot) s->OnBeforeFixedStep();
         const size_t n = fixedList.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = fixedList[i];
             if (c->started && c->enableCalled && !c->dead) c->OnFixedStep();
         }
-        for (auto* s : systems) s->OnFixedStepPhase();
+        for (auto* s : snapshot) s->OnFixedStepPhase();
         time.inFixedStep = false;
         ProcessDestroyQueue();
     }
