@@ -15,6 +15,10 @@ namespace plat {
 
 struct SceneData;
 
+// One address per type, for cheap type keys.
+template <class T>
+inline constexpr char kTypeKey = 0;
+
 class GameObject final : public Referenceable {
 public:
     Transform transform;
@@ -41,13 +45,21 @@ public:
     // Components in order.
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
+    // The first live component of T or a subtype. Answers are cached until
+    // the component list changes, since the UI and physics ask every frame.
     template <class T>
     T* GetComponent() const {
+        const void* key = &kTypeKey<T>;
+        for (const auto& entry : lookupCache)
+            if (entry.key == key) return static_cast<T*>(entry.found);
+        T* found = nullptr;
         for (auto& c : components)
             if (!c->IsDead())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+                if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookupCache.push_back({key, found});
+        return found;
     }
+    void InvalidateLookups() const { lookupCache.clear(); }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -122,6 +134,11 @@ private:
     SceneData* scene = nullptr;  // meaningful on roots
     uint64_t creationSeq = 0;
     std::vector<std::unique_ptr<Component>> components;
+    struct Lookup {
+        const void* key;
+        void* found;
+    };
+    mutable std::vector<Lookup> lookupCache;
 };
 
 template <class T>

@@ -209,6 +209,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, boo
     c->hasLateUpdate = lateUpdate;
     c->hasFixedStep = fixedStep;
     components.push_back(std::move(component));
+    InvalidateLookups();
     world->OnComponentAttached(*c);
     return c;
 }

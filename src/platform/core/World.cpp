@@ -466,6 +466,7 @@ void World::OnComponentEnabledChanged(Component& c, bool on) {
 void World::MarkDead(GameObject& obj) {
     obj.dead = true;
     handles.Remove(obj.handle);
+    obj.InvalidateLookups();
     for (auto& c : obj.components) {
         if (c->dead) continue;
         c->dead = true;
@@ -485,6 +486,7 @@ void World::Destroy(Component* c) {
     if (!c || c->dead) return;
     c->dead = true;
     handles.Remove(c->handle);
+    c->gameObject->InvalidateLookups();
     componentDestroyQueue.push_back(c);
 }
 
@@ -535,6 +537,7 @@ void World::FreeComponent(Component* c) {
             // Kept alive until the lists are scrubbed.
             it->release();
             list.erase(it);
+            c->gameObject->InvalidateLookups();
             break;
         }
 }
