@@ -40,7 +40,7 @@ uint64_t Digest(World& world) {
     return h;
 }
 
-uint64_t Run(uint64_t seed) {
+uint64_t RunScripted(uint64_t seed) {
     WorldOptions o;
     o.contentDir = CONTENT_DIR;
     o.seed = seed;
@@ -53,8 +53,8 @@ uint64_t Run(uint64_t seed) {
 }
 
 TEST(DeterminismTest, SameSeedAndInputsGiveTheSameFrames) {
-    EXPECT_EQ(Run(7), Run(7));
-    EXPECT_NE(Run(7), Run(8));
+    EXPECT_EQ(RunScripted(7), RunScripted(7));
+    EXPECT_NE(RunScripted(7), RunScripted(8));
 }
 
 }  // namespace
