@@ -1,9 +1,82 @@
 #pragma once
-// The scene's input poller.
+// The scene's input poller: turns the keyboard, the named axes or the
+// on-screen controls into twelve flags each frame, switches the on-screen
+// panels and lets the player rebind keys.
+#include <string>
+#include <vector>
+
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Input.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Text.h"
 
 namespace game {
 
-class InputManager : public plat::Component {};
+class InputManager : public plat::Component {
+public:
+    // Held this frame.
+    bool forward = false, backward = false, left = false, right = false, run = false, jump = false;
+    // Pressed this frame.
+    bool horn = false, pause = false, use = false, switchWeapons = false, chat = false, inventory = false;
+
+    plat::KeyCode forwardKey = plat::KeyCode::W, backwardKey = plat::KeyCode::S, leftKey = plat::KeyCode::A,
+                  rightKey = plat::KeyCode::D, runKey = plat::KeyCode::LeftShift, jumpKey = plat::KeyCode::Space,
+                  hornKey = plat::KeyCode::Q, pauseKey = plat::KeyCode::Escape, useKey = plat::KeyCode::E,
+                  switchKey = plat::KeyCode::Tab, chatKey = plat::KeyCode::T, inventoryKey = plat::KeyCode::F;
+
+    bool overrideDefaultInput = false;
+    bool onScreenInput = false;
+    bool onFootInput = true;
+    bool menu = false;
+    bool waitingForInput = false;
+    std::string inputToSet;
+    bool overrideUsualInput = false;
+
+    // Scene values.
+    plat::Ref<plat::ui::Joystick> joystick;
+    std::vector<plat::Ref<plat::GameObject>> showWhenMobile, hideWhenMobile, showWhenWebGL, hideWhenWebGL;
+    plat::Ref<plat::GameObject> walkInput, carInput, sleepInput;
+    plat::Ref<plat::ui::Text> forwardKeyName, backwardKeyName, leftKeyName, rightKeyName, runKeyName, jumpKeyName,
+        hornKeyName, pauseKeyName, useKeyName, switchKeyName, chatKeyName, inventoryKeyName;
+
+    plat::Routine ScreenInput(bool show);
+    void ShowOrHideVehicleInput(bool show, bool passenger);
+    void InputDownForAFrame(std::string which);
+    void ForwardOrBackward(int input);
+    void RightOrLeft(int input);
+    void Run();
+    void Handbrake(int jumpOrNot);
+    void SetCustomInput(std::string input);
+    void SetThisCustomInput(plat::KeyCode what);
+    void StartScreenInput(bool show) { StartRoutine(ScreenInput(show)); }
+
+    // For the per-tick input record: the actions seen since the last call
+    // (a jump press or a horn frame each counts once), and the held states
+    // gathered since the last call.
+    uint32_t TakeActionPresses();
+    uint32_t TakeHeldStates();
+
+    void OnStart() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnUpdate() override;
+
+    static void Describe(auto& t);
+
+private:
+    struct Binding;
+    static const std::vector<Binding>& Bindings();
+    plat::Routine KeepThisOnForAFrame(std::string keepWhatOn);
+    void Poll();
+    void Latch();
+
+    uint32_t pendingActions = 0;
+    uint32_t heldStates = 0;
+    bool jumpLastFrame = false;
+    plat::Subscription keyToken;
+};
 
 }  // namespace game
+
+#include "game/core/InputManager.inl"

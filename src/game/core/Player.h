@@ -9,6 +9,9 @@ namespace game {
 class Player : public plat::Component {
 public:
     std::string username;
+    bool gameStarted = false;
+    std::string inAVehicle;
+    int myPassengerNum = 0;
 };
 
 }  // namespace game
