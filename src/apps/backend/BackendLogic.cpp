@@ -1,0 +1,582 @@
+#include "apps/backend/BackendLogic.h"
+
+#include <algorithm>
+
+#include "platform/core/Format.h"
+
+namespace backend {
+
+namespace {
+
+constexpr const char* kSuccess = "Success!";
+constexpr const char* kNoUser = "Username does not exist!";
+constexpr const char* kLoggedOut = "Logged out!";
+constexpr const char* kReportFailed = "Failed to send report!";
+
+const unsigned char kTinyPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xB6, 0x0D, 0x24, 0x00, 0x00, 0x00, 0x11, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x68, 0x68, 0xF8, 0xFF, 0x1F, 0x84, 0x19, 0x60, 0x0C, 0x00, 0x67, 0xD2, 0x0B,
+    0xF9, 0x73, 0x90, 0x73, 0x45, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+BackendReply Text(std::string body) { return BackendReply{200, std::move(body)}; }
+
+std::vector<std::string> Split(std::string_view text, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find(sep, start);
+        out.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& parts, char sep) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+bool IsSpecialRank(std::string_view rank) {
+    return rank == "A" || rank == "VIP" || rank == "PRO" || rank == "ART" || rank == "$";
+}
+
+// Texts that go into records must not carry the record separators.
+bool FitsRecord(std::string_view text) {
+    for (char c : text)
+        if (c == '|' || c == '~' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+bool ValidName(std::string_view name) {
+    if (name.empty() || name.size() > 40 || !FitsRecord(name)) return false;
+    return name.find_first_of("&, ") == std::string_view::npos;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+int64_t RankPoints(const Account& a) {
+    auto points = plat::ParseInt64(a.rank);
+    return points ? *points : 0;
+}
+
+// The equipped list as the form sends it: every slot followed by "&".
+std::vector<std::string> SlotsFromForm(std::string_view equipped) {
+    if (equipped.ends_with('&')) equipped.remove_suffix(1);
+    if (equipped.empty()) return {};
+    return Split(equipped, '&');
+}
+
+std::vector<std::string> StoredList(std::string_view text) {
+    if (text.empty()) return {};
+    return Split(text, '&');
+}
+
+bool Contains(const std::vector<std::string>& list, std::string_view item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+std::string AccountRecord(const Account& a) {
+    return Join({kSuccess, a.id, a.username, std::to_string(a.profilePicture), a.email, a.ban, a.editDate,
+                 a.creationDate, a.rank, std::to_string(a.chips), a.bought, a.equipped, a.isMod ? "1" : "0",
+                 a.rulesRead ? "1" : "0", a.nextLevel, a.skinUnlocks, a.emotes},
+                '|');
+}
+
+std::string UserInfoRecord(const Account& a) {
+    return Join({kSuccess, a.id, a.username, std::to_string(a.profilePicture), a.email, a.ban, a.editDate,
+                 a.creationDate, a.rank, std::to_string(a.chips), a.bought, a.equipped, a.isMod ? "1" : "0",
+                 a.inventory},
+                '|');
+}
+
+std::string ShortRecord(const Account& a) {
+    return Join({kSuccess, a.id, a.username, a.email, a.ban, a.editDate}, '|');
+}
+
+BackendLogic::BackendLogic(BackendStore& s, std::function<int64_t()> c) : store(s), clock(std::move(c)) {}
+
+std::string BackendLogic::DateText(int64_t unixSeconds) {
+    // Days to a civil date (proleptic Gregorian).
+    int64_t z = unixSeconds / 86400;
+    if (unixSeconds % 86400 < 0) --z;
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    return std::to_string(year) + "-" + two(month) + "-" + two(day);
+}
+
+std::string BackendLogic::F(const Fields& fields, std::string_view name) const {
+    return FieldValue(fields, name).value_or("");
+}
+
+std::string BackendLogic::MakeCode() {
+    static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
+    std::string code;
+    for (int i = 0; i < 7; ++i) code += kAlphabet[pick(codeRandom)];
+    return code;
+}
+
+std::optional<BackendReply> BackendLogic::Get(std::string_view path) {
+    if (path == "/id/banned-devices.txt") return Text(store.File("banned-devices.txt").value_or(""));
+    if (path == "/donors.php") return Text(store.File("donors.txt").value_or(""));
+    if (path.starts_with("/files/")) {
+        auto text = store.File(path.substr(7));
+        if (!text) return std::nullopt;
+        return Text(*text);
+    }
+    if (path.starts_with("/render/") && path.ends_with(".png")) {
+        BackendReply reply{200, std::string(reinterpret_cast<const char*>(kTinyPng), sizeof kTinyPng), "image/png"};
+        return reply;
+    }
+    return std::nullopt;
+}
+
+std::optional<BackendReply> BackendLogic::Post(std::string_view path, const Fields& f) {
+    if (path == "/id/check-username.php") return CheckUsername(f);
+    if (path == "/id/register.php") return Register(f);
+    if (path == "/id/login.php") return Login(f);
+    if (path == "/id/auto-login.php") return AutoLogin(f);
+    if (path == "/id/check-email.php") return CheckEmail(f);
+    if (path == "/id/check-reset-code.php") return CheckResetCode(f);
+    if (path == "/id/edit.php") return Edit(f);
+    if (path == "/id/edit-pfp.php") return EditPfp(f);
+    if (path == "/id/upgrade-to-pro.php") return UpgradeToPro(f);
+    if (path == "/id/rememberme.php") return RememberMe(f, true);
+    if (path == "/id/logout.php") return RememberMe(f, false);
+    if (path == "/id/register-discord.php" || path == "/id/check-discord-code.php")
+        return Text("Discord login is not available on the local backend.");
+    if (path == "/id/appeal-start.php") return Appeal(f);
+    if (path == "/vayle/progress.php") return Progress(f);
+    if (path == "/id/ban-player.php") return BanPlayer(f);
+    if (path == "/vayle/promote-player.php") return PromotePlayer(f);
+    if (path == "/id/player-report.php") return ReportPlayer(f);
+    if (path == "/id/user-info.php") return UserInfo(f);
+    if (path == "/vayle/skins-of-this-user.php") return SkinsOfThisUser(f);
+    if (path == "/vayle/buy-or-apply-skin.php") return BuyOrApplySkin(f);
+    if (path == "/vayle/update-emotes.php") return UpdateEmotes(f);
+    if (path == "/vayle/avatar-showcase.php") return AvatarShowcase(f);
+    if (path == "/id/like-dislike.php") return LikeDislike(f);
+    if (path == "/vayle/avatar-commentary.php") return AvatarCommentary(f);
+    return std::nullopt;
+}
+
+// ---- identity ----
+
+BackendReply BackendLogic::CheckUsername(const Fields& f) {
+    std::string name = F(f, "username");
+    if (store.ByName(name)) return Text("Username already exists!");
+    if (store.IsNameBanned(name) || !ValidName(name)) return Text("Username was banned!");
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::Register(const Fields& f) {
+    Account a;
+    a.id = F(f, "id");
+    a.username = F(f, "username");
+    a.password = F(f, "password");
+    std::string device = F(f, "device_id");
+    if (!ValidName(a.username) || store.IsNameBanned(a.username)) return Text("Username was banned!");
+    if (store.ByName(a.username)) return Text("Username already exists!");
+    if (a.id.empty() || !FitsRecord(a.id) || a.password.empty() || device.empty() || store.ById(a.id))
+        return Text("Registration refused!");
+    a.creationDate = a.editDate = DateText(Now());
+    if (!store.Insert(a)) return Text("Registration refused!");
+    store.RememberDevice(a.id, device, Now());
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::Login(const Fields& f) {
+    auto a = store.ByName(F(f, "username"));
+    if (!a) return Text(kNoUser);
+    if (a->failedTries >= kLockAfterFailures) return Text("Account is pass locked!");
+    if (a->password != F(f, "password")) {
+        a->failedTries++;
+        store.Update(*a);
+        return Text("Password is incorrect!:" + std::to_string(a->failedTries));
+    }
+    a->failedTries = 0;
+    a->loggedOut = false;
+    store.Update(*a);
+    store.RememberDevice(a->id, F(f, "device_id"), Now());
+    return Text(AccountRecord(*a));
+}
+
+BackendReply BackendLogic::AutoLogin(const Fields& f) {
+    auto a = store.ByDevice(F(f, "device_id"));
+    if (!a) return Text("Device ID does not exist!");
+    a->loggedOut = false;
+    store.Update(*a);
+    return Text(AccountRecord(*a));
+}
+
+BackendReply BackendLogic::CheckEmail(const Fields& f) {
+    auto a = store.ByName(F(f, "username"));
+    if (!a) return Text(kNoUser);
+    std::string email = F(f, "email");
+    if (a->email.empty() || !SameName(a->email, email)) return Text("Email does not match!");
+    if (!a->code.empty() && Now() - a->codeTime < kCodeLifetimeS) return Text("A Code is already sent!");
+    a->code = MakeCode();
+    a->codeTime = Now();
+    a->codeEmail.clear();
+    store.Update(*a);
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::CheckResetCode(const Fields& f) {
+    auto a = store.ByName(F(f, "username"));
+    if (!a) return Text(kNoUser);
+    std::string email = F(f, "email");
+    const bool reset = email == "false";
+    if (a->code.empty() || a->code != F(f, "code") || (reset != a->codeEmail.empty()) ||
+        (!reset && a->codeEmail != email))
+        return Text("Code does not match!");
+    if (Now() - a->codeTime > kCodeLifetimeS) return Text("Code is more than 5 minutes old!");
+    a->code.clear();
+    if (reset) {
+        a->resetVerifiedTime = Now();
+        store.Update(*a);
+        return Text(std::string(kSuccess) + "|" + a->id);
+    }
+    a->email = a->codeEmail;
+    a->codeEmail.clear();
+    store.Update(*a);
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::Edit(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    const std::string username = F(f, "username");
+    const std::string password = F(f, "password");
+    const std::string email = F(f, "email");
+    const std::string pfp = F(f, "profile_picture");
+    if (F(f, "device_id") == "startup") {
+        // The last step of a password reset: only a fresh verified code lets
+        // it through, and it changes the password alone.
+        bool fresh = a->resetVerifiedTime != 0 && Now() - a->resetVerifiedTime <= kCodeLifetimeS;
+        if (!fresh || !username.empty() || !email.empty() || password.empty()) return Text("Edit refused!");
+        a->password = password;
+        a->failedTries = 0;
+        a->resetVerifiedTime = 0;
+        a->editDate = DateText(Now());
+        store.Update(*a);
+        return Text(ShortRecord(*a));
+    }
+    if (a->loggedOut) return Text(kLoggedOut);
+    if (a->lastEditTime != 0 && Now() - a->lastEditTime < kEditCooldownS) return Text("Account edit cooldown!");
+    if (!username.empty() && username != a->username) {
+        if (!ValidName(username) || store.IsNameBanned(username)) return Text("Username was banned!");
+        if (auto other = store.ByName(username); other && other->id != a->id) return Text("Username already exists!");
+    }
+    if (!email.empty() && !SameName(email, a->email)) {
+        if (!FitsRecord(email)) return Text("Edit refused!");
+        if (auto other = store.ByEmail(email); other && other->id != a->id) return Text("Email already exists!");
+        if (!a->code.empty() && Now() - a->codeTime < kCodeLifetimeS) return Text("A Code is already sent!");
+    }
+    std::optional<int32_t> picture;
+    if (!pfp.empty()) {
+        picture = plat::ParseInt32(pfp);
+        if (!picture || *picture < 0) return Text("Edit refused!");
+    }
+    if (!username.empty()) a->username = username;
+    if (!password.empty()) a->password = password;
+    if (picture) a->profilePicture = *picture;
+    if (!email.empty() && !SameName(email, a->email)) {
+        a->code = MakeCode();
+        a->codeTime = Now();
+        a->codeEmail = email;
+    }
+    a->editDate = DateText(Now());
+    a->lastEditTime = Now();
+    store.Update(*a);
+    return Text(ShortRecord(*a));
+}
+
+BackendReply BackendLogic::EditPfp(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    std::string pfp = F(f, "profile_picture");
+    if (!pfp.empty()) {
+        auto picture = plat::ParseInt32(pfp);
+        if (!picture || *picture < 0) return Text("Edit refused!");
+        a->profilePicture = *picture;
+        store.Update(*a);
+    }
+    return Text(ShortRecord(*a));
+}
+
+BackendReply BackendLogic::UpgradeToPro(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    if (a->rank != "PRO") {
+        if (IsSpecialRank(a->rank) || RankPoints(*a) < kProPoints) return Text("Not enough rank points!");
+        a->rank = "PRO";
+        store.Update(*a);
+    }
+    return Text(ShortRecord(*a));
+}
+
+BackendReply BackendLogic::RememberMe(const Fields& f, bool remember) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (remember) store.RememberDevice(a->id, F(f, "device_id"), Now());
+    else store.ForgetDevice(a->id, F(f, "device_id"));
+    return Text(ShortRecord(*a));
+}
+
+BackendReply BackendLogic::Appeal(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    if (a->ban != "Bad Username" || !SameName(a->username, F(f, "old_username")))
+        return Text("This account has no username ban to appeal.");
+    std::string name = F(f, "username");
+    if (!ValidName(name) || store.IsNameBanned(name)) return Text("Username was banned!");
+    if (store.ByName(name)) return Text("Username already exists!");
+    store.BanName(a->username);
+    a->username = name;
+    a->ban.clear();
+    a->editDate = DateText(Now());
+    store.Update(*a);
+    return Text(kSuccess);
+}
+
+// ---- progress and account refresh ----
+
+BackendReply BackendLogic::Progress(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    auto chips = plat::ParseInt32(F(f, "chips"));
+    std::string rank = F(f, "rank");
+    std::string level = F(f, "level");
+    std::string inventory = F(f, "inventory");
+    if (!chips || !FitsRecord(level) || !FitsRecord(inventory)) return Text("Progress refused!");
+    // Rank points come from the game; a special rank is never taken from a client.
+    if (!IsSpecialRank(a->rank) && plat::ParseInt32(rank)) a->rank = rank;
+    a->chips = *chips;
+    a->nextLevel = level;
+    a->inventory = inventory;
+    store.Update(*a);
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::UserInfo(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    return Text(UserInfoRecord(*a));
+}
+
+// ---- moderation ----
+
+BackendReply BackendLogic::BanPlayer(const Fields& f) {
+    auto mod = store.ByName(F(f, "moderator_username"));
+    if (!mod || !(mod->isMod || mod->rank == "A") || !store.KnowsDevice(mod->id, F(f, "device_id")))
+        return Text(kReportFailed);
+    auto suspect = store.ByName(F(f, "suspect_username"));
+    std::string reason = F(f, "for_what");
+    if (!suspect || suspect->rank == "A" || suspect->id == mod->id || reason.empty() || !FitsRecord(reason))
+        return Text(kReportFailed);
+    suspect->ban = reason;
+    store.Update(*suspect);
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::PromotePlayer(const Fields& f) {
+    auto admin = store.ByName(F(f, "admin_username"));
+    if (!admin || admin->rank != "A" || !store.KnowsDevice(admin->id, F(f, "device_id"))) return Text(kReportFailed);
+    auto target = store.ByName(F(f, "promoted_username"));
+    std::string to = F(f, "to_what");
+    if (!target || target->id == admin->id || !IsSpecialRank(to) || to == "A") return Text(kReportFailed);
+    target->rank = to;
+    store.Update(*target);
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::ReportPlayer(const Fields& f) {
+    auto reporter = store.ByName(F(f, "reporter_username"));
+    auto suspect = store.ByName(F(f, "suspect_username"));
+    if (!reporter || !suspect || !reporter->ban.empty() || F(f, "for_what").empty()) return Text(kReportFailed);
+    store.AddReport(reporter->username, suspect->username, F(f, "for_what"), F(f, "game_name"), Now());
+    return Text(kSuccess);
+}
+
+// ---- shop ----
+
+std::optional<CatalogueItem> BackendLogic::PriceOf(std::string_view name) {
+    auto item = store.CatalogueEntry(name);
+    if (!item) return std::nullopt;
+    auto discounts = store.File("discounts.txt");
+    if (!discounts) return item;
+    auto segments = Split(*discounts, '&');
+    if (segments.size() < 2 || segments[1] == "NO DISCOUNTS") return item;
+    for (const auto& segment : segments) {
+        auto parts = Split(segment, '#');
+        if (parts.size() != 3 || parts[0] != name) continue;
+        auto price = plat::ParseInt32(parts[1]);
+        if (!price || *price < 0) continue;
+        item->price = *price;
+        if (parts[2] != "NO CHANGE" && plat::ParseInt32(parts[2])) item->rank = parts[2];
+    }
+    return item;
+}
+
+bool BackendLogic::MeetsRank(const Account& a, const CatalogueItem& item) const {
+    if (IsSpecialRank(a.rank)) return true;
+    if (auto required = plat::ParseInt64(item.rank)) return RankPoints(a) / 1000 >= *required;
+    return a.skinUnlocks.find(item.rank) != std::string::npos;
+}
+
+BackendReply BackendLogic::SkinsOfThisUser(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    return Text(std::string(kSuccess) + "|" + a->equipped + "|" + a->bought);
+}
+
+BackendReply BackendLogic::BuyOrApplySkin(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    const std::string buy = F(f, "buy");
+    const std::string skin = F(f, "skin");
+    std::vector<std::string> slots = SlotsFromForm(F(f, "equipped_skins"));
+    for (const auto& slot : slots)
+        if (!FitsRecord(slot)) return Text("Skin refused!");
+    if (buy == "avatar") {
+        std::vector<std::string> stored = StoredList(a->equipped);
+        if (stored.empty()) stored.emplace_back();
+        stored[0] = slots.empty() ? std::string() : slots[0];
+        a->equipped = Join(stored, '&');
+        store.Update(*a);
+        return Text(kSuccess);
+    }
+    std::vector<std::string> bought = StoredList(a->bought);
+    if (buy == "buy and apply") {
+        auto item = PriceOf(skin);
+        if (!item) return Text("Skin does not exist!");
+        if (!MeetsRank(*a, *item)) return Text("Rank too low!");
+        const int64_t price = a->rank == "A" ? 0 : item->price;
+        if (a->chips < price) return Text("Not enough chips!");
+        a->chips = static_cast<int32_t>(a->chips - price);
+        if (!Contains(bought, skin)) bought.push_back(skin);
+    } else if (buy != "0") {
+        return Text("Skin refused!");
+    }
+    // Every item slot must hold something owned or free.
+    for (size_t i = 1; i < slots.size(); ++i) {
+        if (slots[i].empty() || Contains(bought, slots[i])) continue;
+        auto item = store.CatalogueEntry(slots[i]);
+        if (!item || item->price != 0) return Text("Skin not owned!");
+    }
+    a->bought = Join(bought, '&');
+    std::vector<std::string> stored = slots;
+    if (stored.empty()) stored.emplace_back();
+    a->equipped = Join(stored, '&');
+    store.Update(*a);
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::UpdateEmotes(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a) return Text(kNoUser);
+    if (a->loggedOut) return Text(kLoggedOut);
+    const std::string emote = F(f, "skin");
+    const std::string buy = F(f, "buy");
+    if (emote.empty() || emote.find_first_of(",&|~") != std::string::npos) return Text("Emote refused!");
+    size_t amp = a->emotes.find('&');
+    std::string ownedText = a->emotes.substr(0, amp);
+    std::string equippedText = amp == std::string::npos ? std::string() : a->emotes.substr(amp + 1);
+    std::vector<std::string> owned = ownedText.empty() ? std::vector<std::string>{} : Split(ownedText, ',');
+    std::vector<std::string> equipped = equippedText.empty() ? std::vector<std::string>{} : Split(equippedText, ',');
+    if (buy == "buy and apply") {
+        auto item = PriceOf(emote);
+        if (!item) return Text("Emote does not exist!");
+        if (!MeetsRank(*a, *item)) return Text("Rank too low!");
+        const int64_t price = a->rank == "A" ? 0 : item->price;
+        if (a->chips < price) return Text("Not enough chips!");
+        a->chips = static_cast<int32_t>(a->chips - price);
+        if (!Contains(owned, emote)) owned.push_back(emote);
+    } else if (buy != "0" || (!Contains(owned, emote) && a->rank != "A")) {
+        return Text("Emote not owned!");
+    }
+    if (!Contains(equipped, emote)) equipped.push_back(emote);
+    a->emotes = Join(owned, ',') + "&" + Join(equipped, ',');
+    store.Update(*a);
+    return Text(std::string(kSuccess) + "|" + a->emotes);
+}
+
+// ---- gallery ----
+
+BackendReply BackendLogic::AvatarShowcase(const Fields& f) {
+    auto viewer = store.ById(F(f, "id"));
+    if (!viewer) return Text(kNoUser);
+    std::vector<std::string> liked = store.LikedBy(viewer->id);
+    const bool commented = F(f, "commentary") == "yes";
+    const bool favourites = F(f, "myfavs") == "yes";
+    std::vector<Account> shown;
+    for (auto& a : store.AllInCreationOrder()) {
+        if (a.equipped.empty() || a.equipped.front() == '&') continue;  // no avatar yet
+        if (commented && a.comment.empty()) continue;
+        if (favourites && !Contains(liked, a.id)) continue;
+        shown.push_back(std::move(a));
+    }
+    int64_t page = plat::ParseInt64(F(f, "page")).value_or(1);
+    if (page < 1) page = 1;
+    std::string reply = kSuccess;
+    for (const auto& id : liked) reply += "," + id;
+    reply += "~" + std::to_string(shown.size());
+    const int64_t first = (page - 1) * 10;
+    for (int64_t i = first; i < first + 10 && i < static_cast<int64_t>(shown.size()); ++i) {
+        const Account& a = shown[static_cast<size_t>(i)];
+        reply += "~" + Join({a.username, std::to_string(a.profilePicture), a.id, a.equipped,
+                             std::to_string(store.LikeCount(a.id)), a.comment, a.rank},
+                            '|');
+    }
+    return Text(reply);
+}
+
+BackendReply BackendLogic::LikeDislike(const Fields& f) {
+    auto liker = store.ById(F(f, "liker"));
+    auto likee = store.ById(F(f, "likee"));
+    if (!liker || !likee || liker->id == likee->id) return Text("Like refused!");
+    store.ToggleLike(liker->id, likee->id);
+    return Text(kSuccess);
+}
+
+BackendReply BackendLogic::AvatarCommentary(const Fields& f) {
+    auto admin = store.ById(F(f, "admin_id"));
+    if (!admin || admin->rank != "A") return Text("Only administrators may comment.");
+    auto target = store.ById(F(f, "commentee_id"));
+    if (!target) return Text(kNoUser);
+    std::string comment = F(f, "commentary");
+    std::erase_if(comment, [](char c) { return c == '|' || c == '~' || static_cast<unsigned char>(c) < 0x20; });
+    target->comment = comment;
+    store.Update(*target);
+    return Text(kSuccess);
+}
+
+}  // namespace backend

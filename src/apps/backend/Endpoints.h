@@ -1,0 +1,20 @@
+#pragma once
+// The backend's endpoints: each path with its method and the form fields it
+// takes, in order (the shared token, always last, is not listed).
+#include <string_view>
+#include <vector>
+
+namespace backend {
+
+struct EndpointSpec {
+    std::string_view path;
+    bool post = true;
+    std::vector<std::string_view> fields;
+};
+
+const std::vector<EndpointSpec>& EndpointTable();
+// The endpoint of a path; GET file paths ("/files/...", "/render/...") match
+// by prefix.
+const EndpointSpec* FindEndpoint(std::string_view path);
+
+}  // namespace backend

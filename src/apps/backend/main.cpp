@@ -1,0 +1,104 @@
+// The local backend for local play: serves the web backend's protocol on a
+// loopback port from a SQLite file, with the development deployment settings
+// that the client uses too.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "apps/backend/LocalBackend.h"
+#include "platform/core/Format.h"
+#include "platform/web/DeploymentSettings.h"
+#include "platform/web/UrlPolicy.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+void PrintHelp() {
+    std::printf(
+        "Usage: vayle-backend [--port N] [--db FILE] [--settings FILE] [--verbose]\n"
+        "  Serves the game's web backend on 127.0.0.1 for local play.\n"
+        "  --port N         port to listen on (default: the port of the settings' backendBase; 0 = any)\n"
+        "  --db FILE        SQLite database file (default vayle-backend.db; \":memory:\" keeps nothing)\n"
+        "  --settings FILE  deployment settings shared with the client (default config/deployment.dev.json)\n"
+        "  --verbose        print the method and path of each request\n"
+        "  Prints the address it listens on, then serves until interrupted.\n");
+}
+
+// Files the start-up and the menu download, made once for a new database:
+// no banned devices, no minimum version, no news, no discounts, no donors.
+void SeedDefaultFiles(backend::LocalBackend& server) {
+    server.SeedFile("banned-devices.txt", "");
+    server.SeedFile("version.txt", "0");
+    server.SeedFile("news.txt", "");
+    server.SeedFile("discounts.txt", "&NO DISCOUNTS");
+    server.SeedFile("donors.txt", "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string settingsPath = "config/deployment.dev.json";
+    std::string database = "vayle-backend.db";
+    int port = -1;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp();
+            return 0;
+        } else if (arg == "--port") {
+            auto n = plat::ParseInt32(next());
+            if (!n || *n < 0 || *n > 65535) {
+                std::fprintf(stderr, "--port needs a number from 0 to 65535\n");
+                return 2;
+            }
+            port = *n;
+        } else if (arg == "--db") {
+            database = next();
+        } else if (arg == "--settings") {
+            settingsPath = next();
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else {
+            std::fprintf(stderr, "Unknown option %s\n", arg.c_str());
+            PrintHelp();
+            return 2;
+        }
+    }
+    auto load = plat::web::LoadDeploymentSettings(settingsPath);
+    if (!load.settings) {
+        std::fprintf(stderr, "Cannot use %s: %s\n", settingsPath.c_str(), load.error.c_str());
+        return 1;
+    }
+    if (!load.settings->BackendIsLoopback()) {
+        std::fprintf(stderr, "The settings' backendBase is not a loopback address; refusing to serve it.\n");
+        return 1;
+    }
+    if (port < 0) port = plat::web::ParseUrl(load.settings->backendBase)->port;
+
+    backend::LocalBackendOptions options;
+    options.token = load.settings->token;
+    options.database = database;
+    options.port = port;
+    options.allowedUserAgent = load.settings->userAgent;
+    options.printRequests = verbose;
+    backend::LocalBackend server(options);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "Cannot start: %s\n", error.c_str());
+        return 1;
+    }
+    SeedDefaultFiles(server);
+    std::printf("Listening on %s (database %s)\n", server.Origin().c_str(), database.c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.Stop();
+    std::printf("Stopped.\n");
+    return 0;
+}

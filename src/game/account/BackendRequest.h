@@ -1,0 +1,167 @@
+#pragma once
+// The request conventions every backend-talking component shares.
+//
+// A component owns one BackendChannel: its retry counter, its one request in
+// flight and the latest request and form. An action runs
+//
+//     BackendReply reply = co_await channel.Run(request);
+//
+// inside one of the component's routines. Run shows the loading panel,
+// builds the form afresh for every attempt (the token always last), sends,
+// retries transport failures by the endpoint's class, and reads the reply in
+// the fixed order: the 404 text, the component's own error texts, "Logged
+// out!", success, anything else. A second action while one is in flight is
+// ignored; stopping the routine aborts its request.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Routine.h"
+#include "platform/web/Form.h"
+#include "platform/web/HttpClient.h"
+
+namespace game {
+
+enum class RetryClass {
+    Long,       // up to 11 retries, 1 s apart
+    Short,      // up to 5 retries, 1 s apart
+    Immediate,  // up to 11 retries, at once
+    None,       // one send; a failure is left to the component
+};
+
+// What the reply "Error 404: Page Not Found!" shows.
+enum class NotFoundPanel {
+    None,     // not checked
+    Unknown,  // errorUnknownTitle / errorUnknownMessage
+    English,  // "Unexpected Error" and the contact address
+    Error404  // error404Title / error404Message
+};
+
+enum class SuccessRule { Equals, Contains, Any };
+
+// One row of the endpoint index.
+struct Endpoint {
+    std::string_view path;  // under the backend base; empty for a settings link
+    bool post = true;
+    RetryClass retry = RetryClass::Long;
+    NotFoundPanel notFound = NotFoundPanel::Unknown;
+    bool loggedOut = false;      // reads "Logged out!"
+    bool resetsRetries = true;  // a reply sets the counter back to 0
+};
+
+namespace endpoints {
+inline constexpr Endpoint BannedDevices{"/id/banned-devices.txt", false, RetryClass::Long, NotFoundPanel::None, false, false};
+inline constexpr Endpoint GameVersionFile{"", false, RetryClass::Long, NotFoundPanel::None, false, false};
+inline constexpr Endpoint DebugVersionFile{"", false, RetryClass::Long, NotFoundPanel::None, false, false};
+inline constexpr Endpoint CheckUsername{"/id/check-username.php"};
+inline constexpr Endpoint Register{"/id/register.php", true, RetryClass::Immediate};
+inline constexpr Endpoint Login{"/id/login.php"};
+inline constexpr Endpoint AutoLogin{"/id/auto-login.php"};
+inline constexpr Endpoint CheckEmail{"/id/check-email.php"};
+inline constexpr Endpoint CheckResetCode{"/id/check-reset-code.php"};
+inline constexpr Endpoint Edit{"/id/edit.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint EditPfp{"/id/edit-pfp.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint UpgradeToPro{"/id/upgrade-to-pro.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint RememberMe{"/id/rememberme.php"};
+inline constexpr Endpoint Logout{"/id/logout.php"};
+inline constexpr Endpoint RegisterDiscord{"/id/register-discord.php", true, RetryClass::Immediate, NotFoundPanel::English};
+inline constexpr Endpoint CheckDiscordCode{"/id/check-discord-code.php", true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint NewsFile{"", false, RetryClass::Immediate, NotFoundPanel::None, false, false};
+inline constexpr Endpoint AppealStart{"/id/appeal-start.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint Progress{"/vayle/progress.php", true, RetryClass::Short, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint BanPlayer{"/id/ban-player.php", true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint PromotePlayer{"/vayle/promote-player.php", true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint PlayerReport{"/id/player-report.php"};
+inline constexpr Endpoint UserInfo{"/id/user-info.php", true, RetryClass::Long, NotFoundPanel::Error404, true};
+inline constexpr Endpoint DiscountFile{"", false, RetryClass::Long, NotFoundPanel::None, false, false};
+inline constexpr Endpoint SkinsOfThisUser{"/vayle/skins-of-this-user.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint BuyOrApplySkin{"/vayle/buy-or-apply-skin.php", true, RetryClass::Long, NotFoundPanel::English, true};
+inline constexpr Endpoint UpdateEmotes{"/vayle/update-emotes.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint AvatarShowcase{"/vayle/avatar-showcase.php", true, RetryClass::Short};
+inline constexpr Endpoint LikeDislike{"/id/like-dislike.php", true, RetryClass::Short, NotFoundPanel::English};
+inline constexpr Endpoint AvatarCommentary{"/vayle/avatar-commentary.php", true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint Donors{"/donors.php", false, RetryClass::None, NotFoundPanel::None, false, true};
+}  // namespace endpoints
+
+// One action's request, as the owning component describes it.
+struct BackendRequest {
+    Endpoint endpoint;
+    std::string link;     // a full address for the settings' links; else base + path
+    std::string status;   // loading status of each attempt; empty: the panel is not touched
+    bool keepStatusOnRetry = false;  // keep `status` while retrying
+    bool vpnHint = false;            // the start-up and Discord retry status adds the VPN line
+    bool silent = false;             // no loading panel at all
+    std::string giveUpNotice;        // empty: errorFailedNetworkOperationAfterTenTries
+    // Replies the component handles itself, compared exactly or by "contains".
+    std::vector<std::string> ownErrors;
+    std::vector<std::string> ownErrorsContaining;
+    SuccessRule success = SuccessRule::Contains;
+    // The panel for an unexpected reply; empty: the localised unknown pair.
+    std::string unexpectedTitle, unexpectedMessage;
+    // Fills the form's fields, in order, for each attempt (the token is added
+    // after them). False sends nothing (a hash could not be made).
+    std::function<bool(plat::web::Form&)> buildForm;
+};
+
+enum class ReplyKind {
+    Ignored,     // another request of the component was in flight
+    NotSent,     // no settings, or the form could not be built
+    GaveUp,      // transport failures used up the retries (already reported)
+    Aborted,     // the request was aborted
+    NotFound,    // "Error 404: Page Not Found!" (panel shown)
+    OwnError,    // one of the component's texts: `ownError` says which
+    LoggedOut,   // "Logged out!" (panel shown, authentication spoiled)
+    Success,
+    Unexpected,  // anything else (panel shown, reply logged)
+};
+
+struct BackendReply {
+    ReplyKind kind = ReplyKind::Ignored;
+    std::string text;      // the reply as received
+    std::string ownError;  // the matched own error text
+    std::shared_ptr<plat::web::HttpRequest> request;
+};
+
+// The vpn line the start-up and Discord components add to the retry status.
+inline constexpr const char* kVpnHint = "\n<b><color=white>(Use a VPN if this happens a lot)</b></color>";
+inline constexpr const char* kRetryStatus = "Failed to connect. Retrying...";
+inline constexpr const char* kNotFoundReply = "Error 404: Page Not Found!";
+inline constexpr const char* kLoggedOutReply = "Logged out!";
+
+class BackendChannel {
+public:
+    BackendChannel();
+
+    int32_t Retries() const;
+    void SetRetries(int32_t retries);
+    // A request of this component is in flight (or waiting to retry).
+    bool Busy() const;
+    // The latest request and form.
+    std::shared_ptr<plat::web::HttpRequest> CurrentWebRequest() const;
+    const plat::web::Form& CurrentForm() const;
+
+    plat::Task<BackendReply> Run(BackendRequest request);
+
+private:
+    struct State;
+    struct BusyScope;
+    std::shared_ptr<State> state;
+};
+
+// How a reply reads under a request's rules, without any effect.
+ReplyKind ClassifyReply(std::string_view reply, const BackendRequest& request, std::string* ownError = nullptr);
+// The retry rule: whether a failure with `retries` so far is retried.
+bool RetriesAfter(RetryClass retry, int32_t retries);
+// The English pair of the not-found and unexpected-reply panels.
+std::string EnglishNotFoundMessage();
+// "Error: " and the reply, at most 200 characters of it, with the token,
+// hashes and the account id blanked out.
+void LogUnexpectedReply(std::string_view reply);
+// The request's unexpected-reply panel and the log line: for anything else,
+// and for a success reply whose record does not read (nothing is stored).
+void ReportUnexpectedReply(const BackendRequest& request, std::string_view reply);
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// The deployment settings the backend components use, one per peer:
+// BackendSettings::Get(). Without valid settings nothing is sent and the
+// components show the configuration panel instead.
+#include <optional>
+#include <string>
+
+#include "platform/web/DeploymentSettings.h"
+
+namespace game {
+
+struct BackendSettings {
+    std::optional<plat::web::DeploymentSettings> values;
+    std::string loadError;
+
+    static BackendSettings& Get();
+
+    // Reads and checks the settings file, then configures this peer's web
+    // client and hides the secrets from its log. False with `loadError` set
+    // when the file is missing or invalid.
+    bool Load(const std::string& path, plat::web::SaltCosts costs = {});
+    bool Use(plat::web::DeploymentSettings settings, plat::web::SaltCosts costs = {});
+    bool Ready() const { return values.has_value(); }
+
+    // The panel shown instead of a request when the settings are unusable.
+    static constexpr const char* kErrorTitle = "Configuration Error";
+    static constexpr const char* kErrorMessage = "The game's deployment settings are missing or invalid.";
+    static void ShowConfigurationError();
+};
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// The deployment's backend settings: where the backend is, the shared token,
+// the hashing salts and peppers, the links and the time-outs. They come from
+// a settings file that the release process supplies; the source holds no
+// value of them. Nothing here ever prints a secret.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::web {
+
+struct DeploymentSettings {
+    std::string backendBase;
+    std::string token;
+    std::string saltA, saltB;
+    std::string pepperA, pepperB, pepperC, pepperD;
+    std::string gameName;
+    std::string gameVersionLink;
+    std::string debugVersionPassLink;
+    std::string newsLink;
+    std::string discountedSkinsLink;
+    std::string avatarOrigin;
+    std::string defaultAvatarLink;
+    std::string contactAddress;
+    std::string devlogName;
+    std::string userAgent;  // empty: none is sent
+    double connectTimeoutS = 15;
+    double stallTimeoutS = 30;
+    double totalTimeoutS = 120;
+    double imageTimeoutS = 20;
+
+    bool BackendIsLoopback() const;
+    // The token, the salts and the peppers, for the log's redaction list.
+    std::vector<std::string> Secrets() const;
+    // Every setting, the secrets shown as "<redacted>".
+    std::string ToString() const;
+};
+
+// The bcrypt costs the salts must carry: 7 and 10 for a deployment; tests run
+// with cheaper salts.
+struct SaltCosts {
+    int saltA = 7;
+    int saltB = 10;
+};
+
+struct SettingsLoad {
+    std::optional<DeploymentSettings> settings;
+    std::string error;  // names the setting at fault, never its value
+};
+
+SettingsLoad ParseDeploymentSettings(std::string_view jsonText, SaltCosts costs = {});
+SettingsLoad LoadDeploymentSettings(const std::string& path, SaltCosts costs = {});
+// The whole check, for settings made in code.
+std::string ValidateDeploymentSettings(const DeploymentSettings& settings, SaltCosts costs = {});
+
+}  // namespace plat::web

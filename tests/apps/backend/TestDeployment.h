@@ -1,0 +1,39 @@
+#pragma once
+// Deployment settings for tests: obviously fake values with the shapes a
+// deployment needs, pointed at a local backend on a loopback port. The salts
+// have cost 4 so hashing stays cheap.
+#include <string>
+
+#include "platform/web/DeploymentSettings.h"
+
+namespace testing_support {
+
+inline constexpr const char* kTestToken = "TEST&token=+%$/#~|not-a-real-secret_0123456789abcdefghijklmnopqrstuvwxyz";
+inline constexpr const char* kTestDevice = "TESTDEVICE0001";
+inline constexpr const char* kTestModel = "TestModel (TestOS 1.0)";
+inline constexpr plat::web::SaltCosts kTestCosts{4, 4};
+
+inline plat::web::DeploymentSettings TestDeployment(int port) {
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    plat::web::DeploymentSettings s;
+    s.backendBase = origin;
+    s.token = kTestToken;
+    s.saltA = "$2a$04$TestSaltForDeviceIdsAu";
+    s.saltB = "$2a$04$TestSaltForPasswordsBe";
+    s.pepperA = "test-pepper-A-xxxxxxxxxxxxxxxx";
+    s.pepperB = "test-pepper-B-xxxxxxxxxxxxxxxxxxxxx";
+    s.pepperC = "test-pepper-C-xxxxxxxxxxxxxxxxxxxxxxxx";
+    s.pepperD = "test pepper D xxxxxxxxxxxxxxxxxxxxxxxx";
+    s.gameName = "VayleTest";
+    s.gameVersionLink = origin + "/files/version.txt";
+    s.debugVersionPassLink = origin + "/files/debug.txt";
+    s.newsLink = origin + "/files/news.txt";
+    s.discountedSkinsLink = origin + "/files/discounts.txt";
+    s.avatarOrigin = origin;
+    s.defaultAvatarLink = origin + "/avatars/default.glb";
+    s.contactAddress = "developer@example.invalid";
+    s.devlogName = "Test Devlog";
+    return s;
+}
+
+}  // namespace testing_support
