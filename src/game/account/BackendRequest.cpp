@@ -236,7 +236,7 @@ plat::Task<BackendReply> BackendChannel::Run(BackendRequest request) {
             UIStuff::ShowNotification(request.giveUpNotice.empty()
                                           ? LangStrings::Get().errorFailedNetworkOperationAfterTenTries
                                           : request.giveUpNotice);
-            UIStuff::ReportUWRError(web->Error());
+            UIStuff::ReportUWRError(*web);
         }
         co_return Reply(ReplyKind::GaveUp, web);
     }

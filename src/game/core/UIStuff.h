@@ -11,6 +11,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/web/HttpClient.h"
 
 namespace game {
 
@@ -58,6 +59,7 @@ struct UIStuff {
     static void ShowNotification(std::string_view message);
     // Maps a web request's transport error text to its error panel.
     static void ReportUWRError(std::string_view errorText);
+    static void ReportUWRError(const plat::web::HttpRequest& request) { ReportUWRError(request.Error()); }
     static void SetCorrectFontFor(plat::ui::Text& text, bool isTitle);
     // The loading panel with a status line.
     static void ShowLoading(std::string_view status);
