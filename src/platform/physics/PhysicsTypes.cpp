@@ -1,0 +1,18 @@
+#include "platform/physics/PhysicsTypes.h"
+
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace plat {
+
+void RegisterPhysicsTypes(TypeRegistry& types) {
+    types.Register<BoxCollider>("BoxCollider");
+    types.Register<SphereCollider>("SphereCollider");
+    types.Register<CapsuleCollider>("CapsuleCollider");
+    types.Register<MeshCollider>("MeshCollider");
+    types.Register<Rigidbody>("Rigidbody");
+    types.Register<CharacterController>("CharacterController");
+}
+
+}  // namespace plat
