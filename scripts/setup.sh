@@ -9,6 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libcrypt-dev libcpp-httplib-dev libsqlite3-dev libstb-dev libssl-dev
   libbullet-dev librecast-dev
   fonts-dejavu-core fonts-noto-core fonts-ipafont-gothic
+  libsdl2-dev libglew-dev libimgui-dev libopenal-dev libgl1-mesa-dri xvfb xauth
 )
 
 missing=()

@@ -4,6 +4,11 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflection.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Volume.h"
 #include "platform/ui/UiTypes.h"
 
@@ -15,7 +20,16 @@ void RegisterPlatformTypes(TypeRegistry& types) {
     types.Register<AudioSource>("AudioSource");
     types.Register<AudioListener>("AudioListener");
     types.Register<Volume>("Volume");
+    types.Register<Camera>("Camera");
+    types.Register<Light>("Light");
+    types.Register<LensFlare>("LensFlare");
+    types.Register<ReflectionProbe>("ReflectionProbe");
+    types.Register<RenderSettings>("RenderSettings");
+    types.Register<MeshFilter>("MeshFilter");
+    types.Register<MeshRenderer>("MeshRenderer");
+    types.Register<ParticleSystem>("ParticleSystem");
     ui::RegisterUiTypes(types);
+    RegisterPhysicsTypes(types);
 }
 
 }  // namespace plat

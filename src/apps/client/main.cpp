@@ -1,63 +1,178 @@
-// The game client. The desktop window is not built yet, so the client runs
-// the game headless: it loads the start-up scene and steps it on a fixed clock.
+// The game client. By default it opens the desktop window (OpenGL, sound,
+// keyboard and mouse) and plays from the start-up scene; --headless runs the
+// same game with the null backends on a fixed clock, for servers and tools.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "game/GameTypes.h"
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
+#include "platform/desktop/DesktopClient.h"
 
 namespace {
+
 void PrintHelp() {
     std::printf(
-        "Usage: vayle [--frames N] [--content DIR] [--data DIR]\n"
-        "  Runs the game headless (no window yet) for N frames at 60 frames a second\n"
-        "  (default 600), starting from the start-up scene, and prints what it loaded.\n");
+        "Usage: vayle [options]\n"
+        "  Opens the game window and plays from the start-up scene. The window's\n"
+        "  screen mode and frame-rate cap come from the player preferences\n"
+        "  (\"Fullscreen\", \"FPS\").\n"
+        "\n"
+        "  --headless         no window, sound or GPU: the null backends on a fixed\n"
+        "                     60 frames a second clock (default 600 frames)\n"
+        "  --frames N         stop after N frames (windowed: run until closed)\n"
+        "  --screenshot PATH  save the last frame as a PNG; the frames then run on a\n"
+        "                     fixed 60 frames a second clock\n"
+        "  --scene NAME       start from this scene instead of the start-up scene\n"
+        "  --size WxH         window size in windowed mode (default 1280x720)\n"
+        "  --content DIR      content folder\n"
+        "  --data DIR         persistent data folder (preferences, saved login)\n");
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-    plat::WorldOptions options;
-    options.contentDir = VAYLE_CONTENT_DIR;
-    options.memoryPrefs = false;
-    options.echoLog = true;
-    options.types = &game::GameTypes();
-    int frames = 600;
+struct Args {
+    bool headless = false;
+    std::optional<int> frames;
+    std::string screenshot;
+    std::string scene = "Startup";
+    int width = 1280, height = 720;
+    std::string contentDir = VAYLE_CONTENT_DIR;
+    std::string dataDir;
+};
+
+// 0: go on; otherwise the process exit code.
+int ParseArgs(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
         if (arg == "--help" || arg == "-h") {
             PrintHelp();
-            return 0;
+            return -1;
+        } else if (arg == "--headless") {
+            a.headless = true;
         } else if (arg == "--frames") {
             auto n = plat::ParseInt32(next());
             if (!n || *n < 0) {
                 std::fprintf(stderr, "--frames needs a whole number\n");
                 return 2;
             }
-            frames = *n;
+            a.frames = *n;
+        } else if (arg == "--screenshot") {
+            a.screenshot = next();
+            if (a.screenshot.empty()) {
+                std::fprintf(stderr, "--screenshot needs a file name\n");
+                return 2;
+            }
+        } else if (arg == "--scene") {
+            a.scene = next();
+        } else if (arg == "--size") {
+            std::string size = next();
+            size_t x = size.find('x');
+            auto w = plat::ParseInt32(size.substr(0, x)), h = plat::ParseInt32(x == std::string::npos ? "" : size.substr(x + 1));
+            if (!w || !h || *w < 64 || *h < 64) {
+                std::fprintf(stderr, "--size needs WIDTHxHEIGHT, at least 64x64\n");
+                return 2;
+            }
+            a.width = *w;
+            a.height = *h;
         } else if (arg == "--content") {
-            options.contentDir = next();
+            a.contentDir = next();
         } else if (arg == "--data") {
-            options.dataDir = next();
-        } else if (arg != "--headless") {
+            a.dataDir = next();
+        } else {
             std::fprintf(stderr, "Unknown option %s\n", arg.c_str());
             PrintHelp();
             return 2;
         }
     }
-    if (options.dataDir.empty()) {
-        const char* home = std::getenv("XDG_DATA_HOME");
-        std::string base = home && *home ? home : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.local/share";
-        options.dataDir = base + "/" + options.companyName + "/" + options.productName;
-    }
-    std::printf("Running headless (the desktop window is not built yet) for %d frames.\n", frames);
-    plat::World world(options);
-    world.MakeCurrent();
-    if (!world.LoadSceneNow("Startup")) return 1;
+    return 0;
+}
+
+std::string DefaultDataDir(const plat::WorldOptions& options) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? xdg : std::string(home ? home : "/tmp") + "/.local/share";
+    return base + "/" + options.companyName + "/" + options.productName;
+}
+
+int RunHeadless(plat::World& world, const Args& a) {
+    int frames = a.frames.value_or(600);
+    std::printf("Running headless for %d frames.\n", frames);
     for (int i = 0; i < frames && !world.QuitRequested(); ++i) world.Frame(1.0 / 60.0);
     std::printf("Scene after %d frames: %s\n", frames, world.ActiveScene().name.c_str());
     return 0;
+}
+
+int RunWindowed(plat::World& world, const Args& a) {
+    plat::Prefs& prefs = world.GetPrefs();
+    plat::desktop::ClientOptions options;
+    options.width = a.width;
+    options.height = a.height;
+    options.fullscreen = prefs.GetInt("Fullscreen", 0) != 0;
+    std::string error;
+    auto client = plat::desktop::DesktopClient::Open(world, options, error);
+    if (!client) {
+        std::fprintf(stderr, "%s\nNo window could be opened; --headless runs without one.\n", error.c_str());
+        return 1;
+    }
+    // The frame-rate cap: the stored "FPS", else the display's refresh rate.
+    world.App().targetFrameRate = prefs.HasKey("FPS") ? prefs.GetInt("FPS") : world.App().refreshRate;
+
+    const bool fixedClock = !a.screenshot.empty();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int frame = 0; !a.frames || frame < *a.frames; ++frame) {
+        auto start = Clock::now();
+        double dt = fixedClock ? 1.0 / 60.0 : std::chrono::duration<double>(start - last).count();
+        last = start;
+        bool lastFrame = a.frames && frame + 1 == *a.frames;
+        if (!client->Frame(dt, fixedClock && lastFrame)) break;
+        int cap = world.App().targetFrameRate;
+        if (!fixedClock && cap > 0) std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / cap));
+    }
+    if (fixedClock) {
+        if (client->Captured().pixels.empty() || !plat::desktop::WritePng(a.screenshot, client->Captured())) {
+            std::fprintf(stderr, "The screenshot %s could not be written\n", a.screenshot.c_str());
+            return 1;
+        }
+        std::printf("Saved %s (%dx%d) of scene %s\n", a.screenshot.c_str(), client->Captured().width,
+                    client->Captured().height, world.ActiveScene().name.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (int code = ParseArgs(argc, argv, args)) return code < 0 ? 0 : code;
+    if (args.headless && !args.screenshot.empty()) {
+        std::fprintf(stderr, "--screenshot needs the window; leave out --headless\n");
+        return 2;
+    }
+    if (!args.screenshot.empty() && !args.frames) args.frames = 120;
+
+    plat::WorldOptions options;
+    options.contentDir = args.contentDir;
+    options.memoryPrefs = false;
+    options.echoLog = true;
+    options.headless = args.headless;
+    options.types = &game::GameTypes();
+    options.dataDir = args.dataDir.empty() ? DefaultDataDir(options) : args.dataDir;
+    plat::World world(options);
+    world.MakeCurrent();
+    world.GetLog().SetRecording(false);
+
+    // The online services (the web backend and the session server, local or
+    // deployed, as the game's settings name them) are attached here.
+
+    if (!world.LoadSceneNow(args.scene)) {
+        std::fprintf(stderr, "The scene %s could not be loaded\n", args.scene.c_str());
+        return 1;
+    }
+    return args.headless ? RunHeadless(world, args) : RunWindowed(world, args);
 }
