@@ -4,6 +4,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflection.h"
+#include "platform/net/NetTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -30,6 +31,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
     types.Register<ParticleSystem>("ParticleSystem");
     ui::RegisterUiTypes(types);
     RegisterPhysicsTypes(types);
+    net::RegisterNetTypes(types);
 }
 
 }  // namespace plat

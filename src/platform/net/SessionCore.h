@@ -1,0 +1,99 @@
+#pragma once
+// The session service's rules, with no sockets and no clock of its own:
+// regions, lobbies and their session lists, sessions, players, networked
+// objects with their last state, authority, the player-object registry and
+// identities. Packets go in through Receive and come out through
+// TakeOutput; time only moves through Advance. The in-process service runs
+// it for tests and single-player, and the session server runs the same code.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector.h"
+#include "platform/net/SessionTypes.h"
+#include "platform/net/Wire.h"
+
+namespace plat::net {
+
+using ConnId = uint32_t;
+
+struct VerifyResult {
+    bool ok = true;
+    ShutdownReason reason = ShutdownReason::Ok;
+    PlayerIdentity identity;
+};
+// Checks a connection's authentication values; `declared` is what the peer
+// says about itself.
+using AccountVerifier = std::function<VerifyResult(const AuthValues&, const PlayerIdentity& declared)>;
+// Accepts every complete set of values; the identity is the declared one,
+// not verified.
+VerifyResult AcceptAllAccounts(const AuthValues& auth, const PlayerIdentity& declared);
+// The four values every connection carries ("username", "password",
+// "game_name", "token"); false when one is missing or empty.
+bool HasCompleteAuthValues(const AuthValues& auth);
+
+struct CoreConfig {
+    AccountVerifier verifier = AcceptAllAccounts;
+    bool requireAuth = true;        // false: a private single-player core
+    bool listSessions = true;       // false: sessions are never listed
+    std::string appVersion;         // empty accepts any
+    size_t maxConnections = 10000;
+    int maxPlayersLimit = 256;
+    // Per connection and second; going over gets DisconnectedByServerLogic.
+    uint32_t messagesPerSecond = 20000;
+    uint32_t rpcsPerSecond = 240;
+    uint32_t droppedPerSecond = 600;  // writes and poses refused for lack of authority
+    int64_t listIntervalUs = 1'000'000;
+};
+
+class SessionCore {
+public:
+    explicit SessionCore(CoreConfig config = {});
+    ~SessionCore();
+    SessionCore(const SessionCore&) = delete;
+    SessionCore& operator=(const SessionCore&) = delete;
+
+    // A transport connection appeared or went away. Its first message must
+    // be Hello.
+    void Connect(ConnId conn);
+    void Disconnect(ConnId conn);
+    void Receive(ConnId from, std::span<const uint8_t> packet);
+    void Advance(int64_t nowUs);
+    // One packet per connection that has something to read, ascending ids.
+    std::vector<std::pair<ConnId, std::vector<uint8_t>>> TakeOutput();
+    // Connections the core has closed (refused or kicked) since the last call.
+    std::vector<ConnId> TakeClosed();
+
+    // ---- inspection (tests and operators) ----
+    struct SessionView {
+        std::string name;
+        std::string region;
+        std::string lobby;
+        int maxPlayers = 0;
+        std::vector<PlayerRef> players;
+        size_t objectCount = 0;
+    };
+    std::vector<SessionView> Sessions() const;
+    std::optional<PlayerRef> StateAuthorityOf(const std::string& region, const std::string& session,
+                                              NetworkId id) const;
+    // The stored bytes of one property, empty when unknown.
+    std::vector<uint8_t> StoredProperty(const std::string& region, const std::string& session, NetworkId id,
+                                        size_t behaviour, size_t property) const;
+    uint64_t RefusedWrites() const { return refusedWrites; }
+    uint64_t DroppedRpcs() const { return droppedRpcs; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    uint64_t refusedWrites = 0;
+    uint64_t droppedRpcs = 0;
+};
+
+}  // namespace plat::net

@@ -1,0 +1,289 @@
+#include "platform/net/Wire.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace plat::net {
+
+bool IsKnownRegion(std::string_view code) {
+    static constexpr std::array<std::string_view, 7> kRegions = {"eu", "us", "usw", "asia", "jp", "kr", "sa"};
+    return std::find(kRegions.begin(), kRegions.end(), code) != kRegions.end();
+}
+
+const char* ToString(ShutdownReason reason) {
+    switch (reason) {
+        case ShutdownReason::Ok: return "Ok";
+        case ShutdownReason::Error: return "Error";
+        case ShutdownReason::IncompatibleConfiguration: return "IncompatibleConfiguration";
+        case ShutdownReason::ServerInSession: return "ServerInSession";
+        case ShutdownReason::DisconnectedByServerLogic: return "DisconnectedByServerLogic";
+        case ShutdownReason::SessionClosed: return "SessionClosed";
+        case ShutdownReason::SessionNotFound: return "SessionNotFound";
+        case ShutdownReason::MaxConcurrentUsers: return "MaxConcurrentUsers";
+        case ShutdownReason::InvalidRegion: return "InvalidRegion";
+        case ShutdownReason::SessionIdExists: return "SessionIdExists";
+        case ShutdownReason::SessionFull: return "SessionFull";
+        case ShutdownReason::InvalidAuthentication: return "InvalidAuthentication";
+        case ShutdownReason::CustomAuthenticationFailed: return "CustomAuthenticationFailed";
+        case ShutdownReason::AuthenticationTicketExpired: return "AuthenticationTicketExpired";
+        case ShutdownReason::CloudTimeout: return "CloudTimeout";
+        case ShutdownReason::AlreadyRunning: return "AlreadyRunning";
+    }
+    return "Unknown";
+}
+
+const char* ToString(ConnectFailedReason reason) {
+    switch (reason) {
+        case ConnectFailedReason::Timeout: return "Timeout";
+        case ConnectFailedReason::Refused: return "Refused";
+        case ConnectFailedReason::ServerFull: return "ServerFull";
+        case ConnectFailedReason::Other: return "Other";
+    }
+    return "Unknown";
+}
+
+void AppendMessage(std::vector<uint8_t>& packet, std::span<const uint8_t> message) {
+    Writer w(packet);
+    w.Bytes(message);
+}
+
+// ---- text ------------------------------------------------------------------
+
+namespace {
+// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
+size_t SequenceLength(std::string_view s, size_t i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    size_t n;
+    uint32_t cp;
+    if (b < 0x80) return 1;
+    if ((b & 0xE0) == 0xC0) {
+        n = 2;
+        cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3;
+        cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4;
+        cp = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+}  // namespace
+
+std::optional<size_t> Utf8Length(std::string_view s) {
+    size_t count = 0;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = SequenceLength(s, i);
+        if (n == 0) return std::nullopt;
+        i += n;
+        ++count;
+    }
+    return count;
+}
+
+std::string_view Utf8Prefix(std::string_view s, size_t maxCodePoints) {
+    size_t i = 0, count = 0;
+    while (i < s.size() && count < maxCodePoints) {
+        size_t n = SequenceLength(s, i);
+        if (n == 0) break;
+        i += n;
+        ++count;
+    }
+    return s.substr(0, i);
+}
+
+// ---- poses ------------------------------------------------------------------
+
+namespace {
+constexpr float kPositionScale = 512.0f;
+constexpr float kVelocityScale = 128.0f;
+constexpr float kSqrtHalf = 0.70710678f;
+
+int32_t Quantise(float v, float scale, int32_t lo, int32_t hi) {
+    if (!std::isfinite(v)) return 0;
+    double q = std::nearbyint(static_cast<double>(v) * scale);
+    return static_cast<int32_t>(std::clamp(q, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+void WriteI24(Writer& w, int32_t v) {
+    auto u = static_cast<uint32_t>(v) & 0xFFFFFFu;
+    w.U8(static_cast<uint8_t>(u));
+    w.U8(static_cast<uint8_t>(u >> 8));
+    w.U8(static_cast<uint8_t>(u >> 16));
+}
+
+void WriteVelocity(Writer& w, Vector3 v) {
+    for (int i = 0; i < 3; ++i)
+        w.U16(static_cast<uint16_t>(static_cast<int16_t>(Quantise(v[i], kVelocityScale, -32768, 32767))));
+}
+
+Vector3 ReadVelocity(Reader& r) {
+    Vector3 v;
+    for (int i = 0; i < 3; ++i) v[i] = static_cast<int16_t>(r.U16()) / kVelocityScale;
+    return v;
+}
+
+uint32_t PackRotation(Quaternion q) {
+    float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(len > 1e-6f) || !std::isfinite(len)) q = Quaternion::Identity();
+    else q = Quaternion{q.x / len, q.y / len, q.z / len, q.w / len};
+    int largest = 0;
+    for (int i = 1; i < 4; ++i)
+        if (std::fabs(q[i]) > std::fabs(q[largest])) largest = i;
+    float sign = q[largest] < 0 ? -1.0f : 1.0f;
+    uint32_t packed = static_cast<uint32_t>(largest) << 30;
+    int shift = 20;
+    for (int i = 0; i < 4; ++i) {
+        if (i == largest) continue;
+        float c = std::clamp(q[i] * sign / kSqrtHalf, -1.0f, 1.0f);
+        auto bits = static_cast<uint32_t>(std::lround((c + 1.0f) * 0.5f * 1023.0f));
+        packed |= bits << shift;
+        shift -= 10;
+    }
+    return packed;
+}
+
+Quaternion UnpackRotation(uint32_t packed) {
+    int largest = static_cast<int>(packed >> 30);
+    Quaternion q;
+    float sum = 0;
+    int shift = 20;
+    for (int i = 0; i < 4; ++i) {
+        if (i == largest) continue;
+        float c = (static_cast<float>((packed >> shift) & 1023u) * (2.0f / 1023.0f) - 1.0f) * kSqrtHalf;
+        q[i] = c;
+        sum += c * c;
+        shift -= 10;
+    }
+    q[largest] = std::sqrt(std::max(0.0f, 1.0f - sum));
+    return q;
+}
+}  // namespace
+
+void WritePose(Writer& w, const NetPose& p) {
+    // Three flags and the teleport counter (mod 32) share a byte.
+    uint8_t flags = (p.hasVelocity ? 1 : 0) | (p.hasLook ? 2 : 0) | (p.grounded ? 4 : 0);
+    w.U8(static_cast<uint8_t>(flags | ((p.teleportCount & 31u) << 3)));
+    constexpr int32_t lo = -(1 << 23), hi = (1 << 23) - 1;
+    for (int i = 0; i < 3; ++i) WriteI24(w, Quantise(p.position[i], kPositionScale, lo, hi));
+    w.U32(PackRotation(p.rotation));
+    if (p.hasVelocity) {
+        WriteVelocity(w, p.velocity);
+        WriteVelocity(w, p.angularVelocity);
+    }
+    if (p.hasLook) {
+        float yaw = std::isfinite(p.yaw) ? std::fmod(std::fmod(p.yaw, 360.0f) + 360.0f, 360.0f) : 0.0f;
+        w.U16(static_cast<uint16_t>(std::lround(yaw / 360.0f * 65535.0f)));
+        w.U16(static_cast<uint16_t>(static_cast<int16_t>(Quantise(p.pitch, 100.0f, -32768, 32767))));
+    }
+}
+
+NetPose ReadPose(Reader& r) {
+    NetPose p;
+    auto head = r.Take(14);  // flags, position, rotation
+    if (head.size() != 14) return p;
+    const uint8_t* b = head.data();
+    uint8_t flags = b[0];
+    p.hasVelocity = flags & 1;
+    p.hasLook = flags & 2;
+    p.grounded = flags & 4;
+    p.teleportCount = static_cast<uint8_t>(flags >> 3);
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* c = b + 1 + 3 * i;
+        uint32_t u = c[0] | (static_cast<uint32_t>(c[1]) << 8) | (static_cast<uint32_t>(c[2]) << 16);
+        if (u & 0x800000u) u |= 0xFF000000u;
+        p.position[i] = static_cast<float>(static_cast<int32_t>(u)) * (1.0f / kPositionScale);
+    }
+    uint32_t rot;
+    std::memcpy(&rot, b + 10, 4);
+    p.rotation = UnpackRotation(rot);
+    if (p.hasVelocity) {
+        p.velocity = ReadVelocity(r);
+        p.angularVelocity = ReadVelocity(r);
+    }
+    if (p.hasLook) {
+        p.yaw = r.U16() / 65535.0f * 360.0f;
+        p.pitch = static_cast<int16_t>(r.U16()) / 100.0f;
+    }
+    return p;
+}
+
+void WriteSceneRef(Writer& w, const std::optional<SceneRef>& scene) {
+    if (!scene) {
+        w.U8(0);
+    } else if (auto* i = std::get_if<int>(&*scene)) {
+        w.U8(1);
+        w.I32(*i);
+    } else {
+        w.U8(2);
+        w.Str(std::get<std::string>(*scene));
+    }
+}
+
+std::optional<SceneRef> ReadSceneRef(Reader& r) {
+    switch (r.U8()) {
+        case 0: return std::nullopt;
+        case 1: return SceneRef{r.I32()};
+        case 2: return SceneRef{r.Str(1024)};
+        default: r.Fail(); return std::nullopt;
+    }
+}
+
+void WriteState(Writer& w, const ObjectState& state) {
+    w.VarU(state.size());
+    for (auto& beh : state) {
+        w.VarU(beh.size());
+        for (auto& prop : beh) w.Bytes(prop);
+    }
+}
+
+ObjectState ReadState(Reader& r) {
+    ObjectState state(r.Count(kMaxBehavioursPerObject));
+    for (auto& beh : state) {
+        beh.resize(r.Count(kMaxPropertiesPerBehaviour));
+        for (auto& prop : beh) {
+            auto b = r.Bytes();
+            prop.assign(b.begin(), b.end());
+        }
+        if (!r.Ok()) return {};
+    }
+    return r.Ok() ? state : ObjectState{};
+}
+
+void WriteIdentity(Writer& w, const PlayerIdentity& id) {
+    w.Str(id.userName);
+    w.Str(id.rank);
+    w.Bool(id.isMod);
+    w.Bool(id.verified);
+}
+
+PlayerIdentity ReadIdentity(Reader& r) {
+    PlayerIdentity id;
+    id.userName = r.Str(256);
+    id.rank = r.Str(64);
+    id.isMod = r.Bool();
+    id.verified = r.Bool();
+    return id;
+}
+
+uint32_t HashText(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+}  // namespace plat::net
