@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/GameTypes.h"
+#include "game/account/BackendSettings.h"
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
 #include "platform/desktop/DesktopClient.h"
@@ -31,7 +32,9 @@ void PrintHelp() {
         "  --scene NAME       start from this scene instead of the start-up scene\n"
         "  --size WxH         window size in windowed mode (default 1280x720)\n"
         "  --content DIR      content folder\n"
-        "  --data DIR         persistent data folder (preferences, saved login)\n");
+        "  --data DIR         persistent data folder (preferences, saved login)\n"
+        "  --settings FILE    deployment settings: the web backend and its values\n"
+        "                     (default: the development settings of this checkout)\n");
 }
 
 struct Args {
@@ -42,6 +45,7 @@ struct Args {
     int width = 1280, height = 720;
     std::string contentDir = VAYLE_CONTENT_DIR;
     std::string dataDir;
+    std::string settings = VAYLE_DEV_SETTINGS;
 };
 
 // 0: go on; otherwise the process exit code.
@@ -52,6 +56,8 @@ int ParseArgs(int argc, char** argv, Args& a) {
         if (arg == "--help" || arg == "-h") {
             PrintHelp();
             return -1;
+        } else if (arg == "--settings") {
+            a.settings = next();
         } else if (arg == "--headless") {
             a.headless = true;
         } else if (arg == "--frames") {
@@ -167,12 +173,15 @@ int main(int argc, char** argv) {
     world.MakeCurrent();
     world.GetLog().SetRecording(false);
 
-    // The online services (the web backend and the session server, local or
-    // deployed, as the game's settings name them) are attached here.
+    // The web backend and its values; a missing or invalid file shows the
+    // configuration panel once the start-up scene is up, and the offline
+    // choice still works.
+    const bool settingsLoaded = game::BackendSettings::Get().Load(args.settings);
 
     if (!world.LoadSceneNow(args.scene)) {
         std::fprintf(stderr, "The scene %s could not be loaded\n", args.scene.c_str());
         return 1;
     }
+    if (!settingsLoaded) game::BackendSettings::ShowConfigurationError();
     return args.headless ? RunHeadless(world, args) : RunWindowed(world, args);
 }

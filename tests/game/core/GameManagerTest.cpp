@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetManager.h"
@@ -14,10 +15,22 @@ class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         world = testing_support::MakeGameWorld();
+        // The menu scene the kick returns to, and an account the session
+        // service accepts. Without backend settings the start-up refresh
+        // sends nothing, so no load happens until the kick.
+        world->GetAssets().PutJson("Scenes/Menu.scene", plat::Json::parse(R"({"objects": []})"));
+        auto& auth = AccountInfo::Get().authValues;
+        auth.Add("username", "tester");
+        auth.Add("password", "id-1");
+        auth.Add("game_name", "Vayle");
+        auth.Add("token", "t");
         auto* holder = world->CreateGameObject("NetManager");
+        holder->AddComponent<plat::net::NetworkSceneManager>();
         netManager = holder->AddComponent<NetManager>();
         world->MarkPersistent(holder);
     }
+    // The runners the menu loads made so far.
+    size_t Loads() { return world->FindObjectsOfType<plat::net::NetworkRunner>(true).size(); }
     void LoadLevel() {
         ASSERT_TRUE(world->LoadSceneNow("Level 0"));
         world->Step(1);
@@ -48,13 +61,18 @@ TEST_F(GameManagerTest, InactivityKickWarnsInWholeSecondsAndFiresOnce) {
     world->StepSeconds(1.0);  // now below 60 s
     EXPECT_EQ(KickText(), "YOU WILL BE AUTO KICKED\nDUE TO INACTIVITY IN 59 SECONDS...");
     world->StepSeconds(58.5);
-    EXPECT_TRUE(netManager->LoadRequests().empty());
+    EXPECT_EQ(Loads(), 0u);
     world->StepSeconds(1.5);
-    ASSERT_EQ(netManager->LoadRequests().size(), 1u);
-    EXPECT_TRUE(netManager->LoadRequests()[0].menu);
-    EXPECT_EQ(netManager->LoadRequests()[0].sceneName, 1);
+    ASSERT_EQ(Loads(), 1u);
+    plat::net::NetworkRunner* runner = CommonVars::Get().netRunner.Get();
+    ASSERT_NE(runner, nullptr);
     world->StepSeconds(5.0);
-    EXPECT_EQ(netManager->LoadRequests().size(), 1u);
+    EXPECT_EQ(Loads(), 1u);
+    EXPECT_EQ(CommonVars::Get().netRunner.Get(), runner);
+    // The menu session of the menu arguments.
+    EXPECT_TRUE(runner->IsInSession());
+    EXPECT_EQ(runner->Session().name, netManager->menuArgs.sessionName);
+    EXPECT_EQ(world->ActiveScene().name, "Menu");
 }
 
 TEST_F(GameManagerTest, AKeyPressRestartsFiveMinutesAndHidesTheWarning) {
@@ -66,9 +84,9 @@ TEST_F(GameManagerTest, AKeyPressRestartsFiveMinutesAndHidesTheWarning) {
     EXPECT_EQ(KickText(), "");
     EXPECT_FLOAT_EQ(CommonVars::Get().gameManager->autoKickTimer, 300);
     world->StepSeconds(299.0);
-    EXPECT_TRUE(netManager->LoadRequests().empty());
+    EXPECT_EQ(Loads(), 0u);
     world->StepSeconds(1.5);
-    EXPECT_EQ(netManager->LoadRequests().size(), 1u);
+    EXPECT_EQ(Loads(), 1u);
 }
 
 TEST_F(GameManagerTest, NoKickUntilALevelLoadArmsIt) {
@@ -76,7 +94,7 @@ TEST_F(GameManagerTest, NoKickUntilALevelLoadArmsIt) {
     // straight away because the unarmed value is below zero).
     world->CreateGameObject("manager")->AddComponent<GameManager>();
     world->StepSeconds(200.0);
-    EXPECT_TRUE(netManager->LoadRequests().empty());
+    EXPECT_EQ(Loads(), 0u);
 }
 
 }  // namespace

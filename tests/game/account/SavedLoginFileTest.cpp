@@ -1,0 +1,159 @@
+// The saved login file: where it lies, what it holds, how broken files read,
+// and that a write is all or nothing (a crash before the rename leaves the
+// old file, and a leftover temporary file is ignored).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <set>
+
+#include "game/account/StartupFixture.h"
+
+namespace {
+
+using game::SaveAndLoad;
+
+const std::vector<std::string> kFreshFile = {"Login memo: keep safe", "False", ""};
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+class SavedLoginFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The start-up scene gives the interface panels; with no deployment
+        // settings loaded its start checks stay idle.
+        ASSERT_TRUE(peer.world->LoadSceneNow("Startup"));
+        peer.world->Step(1);
+        file = peer.world->FindObjectOfType<SaveAndLoad>();
+        ASSERT_NE(file, nullptr);
+    }
+    std::string Line() const { return plat::files::ReadAll(file->savePath).value_or("<missing>"); }
+    std::string PanelTitle() const {
+        const auto& t = game::UIStuff::Get().errorTitle;
+        return t.Get() ? t.Get()->text : std::string();
+    }
+    std::string PanelMessage() const {
+        const auto& t = game::UIStuff::Get().errorText;
+        return t.Get() ? t.Get()->text : std::string();
+    }
+    void ClosePanel() {
+        if (auto* p = game::UIStuff::Get().errorPanel.Get()) p->SetActive(false);
+        if (auto* t = game::UIStuff::Get().errorTitle.Get()) t->text.clear();
+    }
+    const game::LangStrings& S() const { return game::LangStrings::Get(); }
+
+    testing_support::StartupPeer peer;
+    SaveAndLoad* file = nullptr;
+};
+
+TEST_F(SavedLoginFileTest, TheFirstReadMakesAFileThatDoesNotLogIn) {
+    const std::string data = peer.world->App().persistentDataPath;
+    EXPECT_EQ(file->savePath, data + "\\config.tolvane");
+    EXPECT_FALSE(plat::files::Exists(file->savePath));
+    EXPECT_EQ(file->LoadLoginInfo(), kFreshFile);
+    // The backslash is part of the name: the file lies beside the data folder.
+    EXPECT_TRUE(plat::files::Exists(peer.root + "/data\\config.tolvane"));
+    EXPECT_EQ(ModeOf(file->savePath), 0600u);
+    const std::string line = Line();
+    ASSERT_GT(line.size(), 7u);
+    for (char c : line.substr(0, 7)) EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(c))) << line;
+    EXPECT_EQ(line.substr(7), SaveAndLoad::Base64Encode("Login memo: keep safe|False|"));
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(PanelTitle(), "");
+}
+
+TEST_F(SavedLoginFileTest, EachWriteReplacesTheFileAndReadsBackTheSameFields) {
+    const std::string hash = "$2a$07$abcdefghijklmnopqrstuuv0123456789ABCDEFGHIJKLMNOPQRSTU./";
+    ASSERT_TRUE(file->SaveAutoLoginInfo(true, hash));
+    const std::vector<std::string> remembered = {"Login memo: keep safe", "True", hash};
+    EXPECT_EQ(file->LoadLoginInfo(), remembered);
+    std::set<std::string> prefixes;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(file->SaveAutoLoginInfo(true, hash));
+        EXPECT_EQ(file->LoadLoginInfo(), remembered);
+        prefixes.insert(Line().substr(0, 7));
+    }
+    EXPECT_GT(prefixes.size(), 1u);  // the prefix changes from write to write
+    EXPECT_LE(prefixes.size(), 5u);
+
+    // The prefix is never read back.
+    std::string line = Line();
+    line.replace(0, 7, "#######");
+    ASSERT_EQ(plat::files::WriteAllAtomic(file->savePath, line), "");
+    EXPECT_EQ(file->LoadLoginInfo(), remembered);
+    ASSERT_TRUE(file->SaveAutoLoginInfo(false, hash));
+    EXPECT_EQ(file->LoadLoginInfo()[1], "False");
+}
+
+TEST_F(SavedLoginFileTest, ABrokenFileReadsAsOneFieldAfterItsPanel) {
+    struct Case {
+        const char* content;
+        std::string title;
+        std::string field;
+    } cases[] = {
+        {"", S().errorUnknownTitle, "Unknown error!"},
+        {"short", S().errorFileOperationTitle, "The saved login file is shorter than its prefix."},
+        {"Prefix7not*base64", S().errorFileOperationTitle, "The saved login file is not valid Base64."},
+        {"Prefix7Zm9v=", S().errorFileOperationTitle, "The saved login file is not valid Base64."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        ClosePanel();
+        peer.world->GetLog().ClearRecorded();
+        ASSERT_EQ(plat::files::WriteAllAtomic(file->savePath, c.content), "");
+        EXPECT_EQ(file->LoadLoginInfo(), (std::vector<std::string>{c.field}));
+        EXPECT_EQ(PanelTitle(), c.title);
+        if (c.title == S().errorFileOperationTitle) {
+            EXPECT_EQ(PanelMessage(), S().errorFileOperationText + c.field);
+            EXPECT_TRUE(peer.world->GetLog().Contains(plat::LogLevel::Error, c.field));
+        }
+    }
+}
+
+TEST_F(SavedLoginFileTest, ACrashBeforeTheRenameLeavesTheLastGoodFile) {
+    const std::vector<std::string> remembered = {"Login memo: keep safe", "True", "H"};
+    ASSERT_TRUE(file->SaveAutoLoginInfo(true, "H"));
+    // A write that died after filling its temporary file and before the
+    // rename: half a record, readable by anyone.
+    const std::string leftover = file->savePath + ".tmp";
+    ASSERT_EQ(plat::files::WriteAllAtomic(leftover, "Tillask"), "");
+    ASSERT_EQ(::chmod(leftover.c_str(), 0644), 0);
+    EXPECT_EQ(file->LoadLoginInfo(), remembered);
+
+    ASSERT_TRUE(file->SaveAutoLoginInfo(false, "H"));
+    EXPECT_EQ(file->LoadLoginInfo(), (std::vector<std::string>{"Login memo: keep safe", "False", "H"}));
+    EXPECT_EQ(ModeOf(file->savePath), 0600u);
+    EXPECT_FALSE(plat::files::Exists(leftover));
+}
+
+TEST_F(SavedLoginFileTest, AFailedWriteShowsTheFilePanel) {
+    file->savePath = peer.root + "/no such folder/data\\config.tolvane";
+    EXPECT_FALSE(file->SaveAutoLoginInfo(true, "H"));
+    EXPECT_EQ(PanelTitle(), S().errorFileOperationTitle);
+    EXPECT_EQ(PanelMessage().rfind(S().errorFileOperationText, 0), 0u);
+    EXPECT_GT(PanelMessage().size(), S().errorFileOperationText.size());
+    // A missing file that cannot be made is the unknown error.
+    ClosePanel();
+    EXPECT_EQ(file->LoadLoginInfo(), (std::vector<std::string>{"Unknown error!"}));
+    EXPECT_EQ(PanelTitle(), S().errorUnknownTitle);
+}
+
+TEST(Base64Test, StandardWithPaddingAndNothingElse) {
+    struct Case {
+        const char* plain;
+        const char* encoded;
+    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+                 {"\xC3\xA9|\xFF", "w6l8/w=="}, {"a>b?", "YT5iPw=="}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SaveAndLoad::Base64Encode(c.plain), c.encoded);
+        EXPECT_EQ(SaveAndLoad::Base64Decode(c.encoded), std::string(c.plain));
+    }
+    for (const char* bad : {"Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zm 9v", "Zg=a", "=Zg="})
+        EXPECT_EQ(SaveAndLoad::Base64Decode(bad), std::nullopt) << bad;
+}
+
+}  // namespace
