@@ -264,19 +264,7 @@ void TolvaneStartup::StoreAutoLogin(bool autoLogin) {
 }
 
 void TolvaneStartup::ShowBan(const std::string& reason) {
-    if (GetWorld().ActiveScene().name == "Menu" && reason == "Bad Username") {
-        plat::GameObject* appeal = nullptr;
-        GetWorld().ForEachObject(
-            [&](plat::GameObject& o) {
-                if (o.Name() == "Appeal") appeal = &o;
-                return appeal == nullptr;
-            },
-            true);
-        if (appeal) appeal->SetActive(true);
-        return;
-    }
-    const LangStrings& s = LangStrings::Get();
-    UIStuff::ShowError(s.errorBanTitle, s.errorBanMessage + plat::ui::EscapeMarkup(reason) + "</color>");
+    UIStuff::ShowBan(reason);
 }
 
 void TolvaneStartup::BuildAuthValues() {

@@ -192,20 +192,7 @@ plat::Routine NetManager::RefreshThenLoad(int sceneName, net::StartArgs game, bo
 }
 
 void NetManager::ShowBan(const std::string& reason) {
-    plat::World& world = GetWorld();
-    if (world.ActiveScene().name == "Menu" && reason == "Bad Username") {
-        plat::GameObject* appeal = nullptr;
-        world.ForEachObject(
-            [&](plat::GameObject& o) {
-                if (o.Name() == "Appeal") appeal = &o;
-                return appeal == nullptr;
-            },
-            true);
-        if (appeal) appeal->SetActive(true);
-        return;
-    }
-    const LangStrings& s = LangStrings::Get();
-    UIStuff::ShowError(s.errorBanTitle, s.errorBanMessage + plat::ui::EscapeMarkup(reason) + "</color>");
+    UIStuff::ShowBan(reason);
 }
 
 // ---------------------------------------------------------------------------

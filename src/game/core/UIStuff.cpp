@@ -3,6 +3,7 @@
 #include "game/core/LangStrings.h"
 #include "platform/core/World.h"
 #include "platform/ui/Localization.h"
+#include "platform/ui/RichText.h"
 
 namespace game {
 
@@ -79,6 +80,23 @@ void UIStuff::SetCorrectFontFor(plat::ui::Text& text, bool isTitle) {
     else if (locale == "Thai (th)") font = isTitle ? &ui.titleFontTH : &ui.messageFontTH;
     else if (locale == "Japanese (ja)") font = isTitle ? &ui.titleFontJA : &ui.messageFontJA;
     text.font = *font;
+}
+
+void UIStuff::ShowBan(std::string_view reason) {
+    plat::World& world = plat::World::CurrentRef();
+    if (world.ActiveScene().name == "Menu" && reason == "Bad Username") {
+        plat::GameObject* appeal = nullptr;
+        world.ForEachObject(
+            [&](plat::GameObject& o) {
+                if (o.Name() == "Appeal") appeal = &o;
+                return appeal == nullptr;
+            },
+            true);
+        if (appeal) appeal->SetActive(true);
+        return;
+    }
+    const LangStrings& s = LangStrings::Get();
+    ShowError(s.errorBanTitle, s.errorBanMessage + plat::ui::EscapeMarkup(std::string(reason)) + "</color>");
 }
 
 void UIStuff::ShowLoading(std::string_view status) {

@@ -61,6 +61,9 @@ struct UIStuff {
     static void ReportUWRError(std::string_view errorText);
     static void ReportUWRError(const plat::web::HttpRequest& request) { ReportUWRError(request.Error()); }
     static void SetCorrectFontFor(plat::ui::Text& text, bool isTitle);
+    // A ban reason: "Bad Username" in the menu opens the appeal panel, any
+    // other reason shows the ban error with the (escaped) reason.
+    static void ShowBan(std::string_view reason);
     // The loading panel with a status line.
     static void ShowLoading(std::string_view status);
     static void HideLoading();

@@ -123,18 +123,15 @@ void UIStuffSetter::Publish() {
     PublishIfPresent(ui.cursorAlert, cursorAlert);
     PublishIfPresent(ui.speedometer, speedometer);
     PublishIfPresent(ui.leaderboard, leaderboard);
-    if (healthBar) {
-        ui.healthBar = healthBar;
-        ui.healthPercentage = PercentageOf(healthBar);
-    }
-    if (energyBar) {
-        ui.energyBar = energyBar;
-        ui.energyPercentage = PercentageOf(energyBar);
-    }
-    if (batteryBar) {
-        ui.batteryBar = batteryBar;
-        ui.batteryPercentage = PercentageOf(batteryBar);
-    }
+    auto publishBar = [](plat::Ref<plat::ui::Image>& slot, plat::Ref<plat::ui::Text>& percentage,
+                         const plat::Ref<plat::ui::Image>& bar) {
+        if (!bar) return;
+        slot = bar;
+        percentage = PercentageOf(bar);
+    };
+    publishBar(ui.healthBar, ui.healthPercentage, healthBar);
+    publishBar(ui.energyBar, ui.energyPercentage, energyBar);
+    publishBar(ui.batteryBar, ui.batteryPercentage, batteryBar);
     if (yesNoPanel) {
         ui.yesNoTitle = yesNoTitle;
         ui.yesNoText = yesNoText;
