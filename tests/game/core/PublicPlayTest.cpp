@@ -1,0 +1,117 @@
+// Public play through the lobby with two peers: the first finds no session
+// of its level and creates one (after the account refresh), the second joins
+// that session without one.
+#include <gtest/gtest.h>
+
+#include "apps/backend/BackendFixture.h"
+#include "apps/backend/LocalBackend.h"
+#include "apps/backend/TestDeployment.h"
+#include "game/account/BackendSettings.h"
+#include "game/core/AccountInfo.h"
+#include "game/core/CommonVars.h"
+#include "game/core/NetCallbacks.h"
+#include "game/core/NetManager.h"
+#include "platform/net/Cluster.h"
+#include "platform/web/HttpClient.h"
+#include "support/GameWorld.h"
+
+using namespace game;
+namespace net = plat::net;
+
+namespace {
+
+struct Peer {
+    std::unique_ptr<plat::World> world;
+    NetManager* manager = nullptr;
+    net::NetworkRunner* Runner() const { return CommonVars::Get().netRunner.Get(); }
+};
+
+class PublicPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend::LocalBackendOptions options;
+        options.token = testing_support::kTestToken;
+        server = std::make_unique<backend::LocalBackend>(options);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+    }
+    void TearDown() override { server->Stop(); }
+
+    Peer& AddPeer(const std::string& user) {
+        auto p = std::make_unique<Peer>();
+        p->world = testing_support::MakeGameWorld(peers.size() + 1);
+        cluster.Add(*p->world);
+        EXPECT_TRUE(p->world->LoadSceneNow("Startup"));
+        EXPECT_TRUE(BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()), testing_support::kTestCosts));
+        AccountInfo& account = AccountInfo::Get();
+        account.id = "id-" + user;
+        account.username = user;
+        for (auto [k, v] : {std::pair{"username", user}, {"password", "id-" + user}, {"game_name", std::string("Vayle")},
+                            {"token", std::string("t")}})
+            account.authValues.Add(k, v);
+        CommonVars::Get().nextLevel = "Scenes/Levels/Level 0";
+        auto* holder = p->world->CreateGameObject("Managers");
+        holder->SetTag("NetManager");
+        holder->AddComponent<net::NetworkSceneManager>();
+        holder->AddComponent<NetCallbacks>();
+        p->manager = holder->AddComponent<NetManager>();
+        p->world->GetAssets().PutJson("Scenes/Menu.scene", plat::Json::parse(R"({"objects": []})"));
+        peers.push_back(std::move(p));
+        return *peers.back();
+    }
+
+    // Steps the cluster, letting the web client deliver replies in between.
+    bool RunUntil(Peer& p, const std::function<bool()>& done) {
+        for (int i = 0; i < 3000; ++i) {
+            {
+                plat::CurrentWorldScope scope(*p.world);
+                if (done()) return true;
+                auto& web = p.world->State<plat::web::HttpClient>();
+                if (web.ActiveCount() > 0) web.WaitForActivity(10);
+            }
+            cluster.Frame();
+        }
+        return false;
+    }
+    bool InLevelSession(Peer& p) {
+        return RunUntil(p, [&] {
+            net::NetworkRunner* r = p.Runner();
+            return r && r->IsInSession() && p.world->ActiveScene().name == "Level 0";
+        });
+    }
+
+    std::unique_ptr<backend::LocalBackend> server;
+    net::Cluster cluster;
+    std::vector<std::unique_ptr<Peer>> peers;
+};
+
+std::string UserInfo(const std::string& user) {
+    return "Success!|id-" + user + "|" + user + "|0|" + user + "@example.invalid||2025-01-02|2024-05-06|1000|0||F,red,red,red,red,red,None&||";
+}
+
+TEST_F(PublicPlayTest, TheFirstPlayerCreatesTheLevelsSessionAndTheSecondJoinsIt) {
+    Peer& a = AddPeer("alice");
+    Peer& b = AddPeer("bob");
+    // Each peer refreshes at start and loads the menu; the first refreshes
+    // again before it creates the level's session.
+    server->Script("/id/user-info.php", backend::ScriptedReply::Text(UserInfo("player")), 3);
+    for (Peer* p : {&a, &b})
+        ASSERT_TRUE(RunUntil(*p, [&] { return p->Runner() && p->Runner()->IsInSession(); }));
+
+    a.world->MakeCurrent();
+    a.manager->LoadLevel(-1, net::StartArgs{}, true, false);
+    ASSERT_TRUE(InLevelSession(a));
+    a.world->MakeCurrent();
+    EXPECT_EQ(a.Runner()->Session().name, "Scenes/Levels/Level 0#0");
+
+    b.world->MakeCurrent();
+    b.manager->LoadLevel(-1, net::StartArgs{}, true, false);
+    ASSERT_TRUE(InLevelSession(b));
+    b.world->MakeCurrent();
+    EXPECT_EQ(b.Runner()->Session().name, "Scenes/Levels/Level 0#0");
+    EXPECT_EQ(b.Runner()->ActivePlayers().size(), 2u);
+    EXPECT_EQ(server->Count("/id/user-info.php"), 3u);  // joining the chosen session needs no refresh
+    server->Clear();
+}
+
+}  // namespace
