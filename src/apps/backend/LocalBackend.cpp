@@ -238,16 +238,16 @@ void LocalBackend::Check(const RecordedRequest& r) {
                                value == options.allowedUserAgent);
         if (!standard) fail("header " + name);
     }
-    const EndpointSpec* spec = FindEndpoint(r.path);
-    if (!spec) {
+    const EndpointSpec* known = FindEndpoint(r.path);
+    if (!known) {
         fail("unknown path");
         return;
     }
-    if (spec->post != (r.method == "POST")) {
+    if (known->post != (r.method == "POST")) {
         fail("wrong method");
         return;
     }
-    if (!spec->post) {
+    if (!known->post) {
         if (!r.body.empty()) fail("a body on a GET");
         if (r.query.find("token") != std::string::npos ||
             (!options.token.empty() && (r.path + "?" + r.query).find(options.token) != std::string::npos))
@@ -273,7 +273,7 @@ void LocalBackend::Check(const RecordedRequest& r) {
         names.push_back((*fields)[i].name);
         if (!(*fields)[i].hasValue) fail("field without '=': " + (*fields)[i].name);
     }
-    if (names != spec->fields) {
+    if (names != known->fields) {
         std::string got;
         for (auto n : names) got += std::string(got.empty() ? "" : ",") + std::string(n);
         fail("fields " + got);

@@ -269,11 +269,11 @@ struct FieldCodec<Ref<T>> {
                     target->Reset(dynamic_cast<T*>(found));
                 }
             },
-            [](GameObject* obj, const Json& spec) -> Referenceable* {
+            [](GameObject* obj, const Json& refJson) -> Referenceable* {
                 if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Transform>) {
                     return obj;
                 } else {
-                    return PickComponent(obj, spec, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+                    return PickComponent(obj, refJson, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
                 }
             });
     }

@@ -103,11 +103,11 @@ Json WriteStructFields(const std::vector<FieldInfo>& fields, const void* obj, Sa
     return out;
 }
 
-Referenceable* PickComponent(GameObject* obj, const Json& spec, const std::function<bool(Component*)>& accepts) {
+Referenceable* PickComponent(GameObject* obj, const Json& refJson, const std::function<bool(Component*)>& accepts) {
     if (!obj) return nullptr;
-    if (spec.contains("component") && spec["component"].is_string()) {
-        std::string type = spec["component"].get<std::string>();
-        int index = spec.contains("index") && spec["index"].is_number_integer() ? spec["index"].get<int>() : 0;
+    if (refJson.contains("component") && refJson["component"].is_string()) {
+        std::string type = refJson["component"].get<std::string>();
+        int index = refJson.contains("index") && refJson["index"].is_number_integer() ? refJson["index"].get<int>() : 0;
         for (auto& c : obj->Components()) {
             if (c->IsDead() || !c->Type() || c->Type()->name != type) continue;
             if (index-- == 0) return accepts(c.get()) ? c.get() : nullptr;
@@ -134,10 +134,10 @@ bool ReadRefTarget(const Json& j, LoadContext& ctx, std::function<void(Reference
     int64_t id = j["ref"].get<int64_t>();
     int64_t from = ctx.objectId;
     LoadContext* c = &ctx;
-    Json spec = j;
-    ctx.fixups.push_back([c, id, from, spec, assign = std::move(assign), pick = std::move(pick)] {
+    Json refJson = j;
+    ctx.fixups.push_back([c, id, from, refJson, assign = std::move(assign), pick = std::move(pick)] {
         GameObject* obj = c->objectById(id);
-        Referenceable* target = obj ? pick(obj, spec) : nullptr;
+        Referenceable* target = obj ? pick(obj, refJson) : nullptr;
         if (!target) {
             auto saved = c->objectId;
             c->objectId = from;
@@ -240,8 +240,8 @@ bool FieldCodec<SceneEvent>::Read(const Json& j, SceneEvent& e, LoadContext& ctx
                     }
                     slot->target.Reset(comp);
                 },
-                [](GameObject* o, const Json& spec) {
-                    return PickComponent(o, spec, [](Component*) { return true; });
+                [](GameObject* o, const Json& refJson) {
+                    return PickComponent(o, refJson, [](Component*) { return true; });
                 }))
             return false;
     }

@@ -79,8 +79,8 @@ protected:
         r.status = "Working...";
         if (!endpoint.post) r.success = game::SuccessRule::Any;
         if (fields.empty() && endpoint.post) {
-            if (const auto* spec = backend::FindEndpoint(endpoint.path))
-                for (auto name : spec->fields) fields.emplace_back(std::string(name), "x");
+            if (const auto* known = backend::FindEndpoint(endpoint.path))
+                for (auto name : known->fields) fields.emplace_back(std::string(name), "x");
         }
         r.buildForm = [fields](plat::web::Form& form) {
             for (const auto& [k, v] : fields) form.Add(k, v);
