@@ -131,36 +131,12 @@ public:
     size_t Remaining() const { return ok ? data.size() - pos : 0; }
     void Fail() { ok = false; }
 
-    uint8_t U8() {
-        uint8_t v = 0;
-        Raw(&v, 1);
-        return v;
-    }
-    uint16_t U16() {
-        uint16_t v = 0;
-        Raw(&v, 2);
-        return v;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        Raw(&v, 4);
-        return v;
-    }
-    int32_t I32() {
-        int32_t v = 0;
-        Raw(&v, 4);
-        return v;
-    }
-    uint64_t U64() {
-        uint64_t v = 0;
-        Raw(&v, 8);
-        return v;
-    }
-    float F32() {
-        float v = 0;
-        Raw(&v, 4);
-        return v;
-    }
+    uint8_t U8() { return Plain<uint8_t>(); }
+    uint16_t U16() { return Plain<uint16_t>(); }
+    uint32_t U32() { return Plain<uint32_t>(); }
+    int32_t I32() { return Plain<int32_t>(); }
+    uint64_t U64() { return Plain<uint64_t>(); }
+    float F32() { return Plain<float>(); }
     uint64_t VarU() {
         uint64_t v = 0;
         for (int shift = 0; shift < 64; shift += 7) {
@@ -233,6 +209,14 @@ public:
     }
 
 private:
+    // A fixed-size value in the host's byte order; zero when out of bounds.
+    template <class T>
+    T Plain() {
+        T v{};
+        Raw(&v, sizeof v);
+        return v;
+    }
+
     std::span<const uint8_t> data;
     size_t pos = 0;
     bool ok = true;
