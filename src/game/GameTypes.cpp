@@ -1,20 +1,32 @@
 #include "game/GameTypes.h"
 
+#include "game/account/AddGemsAndRank.h"
 #include "game/account/GiveRandomUsernameOrPassword.h"
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
 #include "game/account/TolvaneStartup.h"
+#include "game/core/ControllerKCC.h"
 #include "game/core/DummyNetBehaviour.h"
 #include "game/core/GameManager.h"
 #include "game/core/InputManager.h"
 #include "game/core/JoinSessionOfMyName.h"
+#include "game/core/KCCCamera.h"
+#include "game/core/LookAtMe.h"
+#include "game/core/MouseLook.h"
 #include "game/core/NetCallbacks.h"
-#include "game/core/PasteIntoMe.h"
-#include "game/core/PrivateGame.h"
 #include "game/core/NetManager.h"
+#include "game/core/ObjectSpawner.h"
+#include "game/core/PasteIntoMe.h"
 #include "game/core/Player.h"
+#include "game/core/PlayerCamera.h"
+#include "game/core/PrivateGame.h"
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
+#include "game/interface/UICaller.h"
+#include "game/world/Entity.h"
+#include "game/world/Eye.h"
+#include "game/world/InventoryUtil.h"
+#include "game/world/Item.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/Reflection.h"
 
@@ -24,20 +36,32 @@ namespace {
 plat::TypeRegistry Build() {
     plat::TypeRegistry types;
     plat::RegisterPlatformTypes(types);
+    types.Register<AddGemsAndRank>("AddGemsAndRank");
+    types.Register<ControllerKCC>("ControllerKCC");
     types.Register<DummyNetBehaviour>("DummyNetBehaviour");
+    types.Register<Entity>("Entity");
+    types.Register<Eye>("Eye");
     types.Register<GameManager>("GameManager");
     types.Register<GiveRandomUsernameOrPassword>("GiveRandomUsernameOrPassword");
     types.Register<InputManager>("InputManager");
+    types.Register<InventoryUtil>("InventoryUtil");
+    types.Register<Item>("Item");
     types.Register<JoinSessionOfMyName>("JoinSessionOfMyName");
-    types.Register<PrivateGame>("PrivateGame");
-    types.Register<PasteIntoMe>("PasteIntoMe");
+    types.Register<KCCCamera>("KCCCamera");
+    types.Register<LookAtMe>("LookAtMe");
+    types.Register<MouseLook>("MouseLook");
     types.Register<NetCallbacks>("NetCallbacks");
     types.Register<NetManager>("NetManager");
+    types.Register<ObjectSpawner>("ObjectSpawner");
     types.Register<PasswordHideToggle>("PasswordHideToggle");
+    types.Register<PasteIntoMe>("PasteIntoMe");
     types.Register<Player>("Player");
+    types.Register<PlayerCamera>("PlayerCamera");
+    types.Register<PrivateGame>("PrivateGame");
     types.Register<RandomSoundPlayer2000>("RandomSoundPlayer2000");
     types.Register<SaveAndLoad>("SaveAndLoad");
     types.Register<TolvaneStartup>("TolvaneStartup");
+    types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
     return types;
 }

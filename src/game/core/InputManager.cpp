@@ -149,7 +149,7 @@ plat::Routine InputManager::ScreenInput(bool show) {
     onScreenInput = show;
     if (!showWhenMobile.empty())
         if (auto* o = showWhenMobile.front().Get()) o->SetActive(show);
-    if (Player* me = CommonVars::Get().ourPlayer.Get(); me && !me->inAVehicle.empty())
+    if (Player* me = CommonVars::Get().ourPlayer.Get(); me && !me->inAVehicle.Raw().empty())
         ShowOrHideVehicleInput(true, me->myPassengerNum != 0);
 }
 

@@ -1,0 +1,7 @@
+#include "game/account/AddGemsAndRank.h"
+
+namespace game {
+
+void AddGemsAndRank::UploadProgress(bool) {}
+
+}  // namespace game

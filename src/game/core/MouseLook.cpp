@@ -1,0 +1,7 @@
+#include "game/core/MouseLook.h"
+
+namespace game {
+
+void MouseLook::SetSensitivity() {}
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#include "game/core/PlayerCamera.h"
+
+namespace game {
+
+void PlayerCamera::NextPlayer() {}
+void PlayerCamera::PreviousPlayer() {}
+
+}  // namespace game

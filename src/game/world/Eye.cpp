@@ -1,0 +1,7 @@
+#include "game/world/Eye.h"
+
+namespace game {
+
+void Eye::Be(EyeState) {}
+
+}  // namespace game
