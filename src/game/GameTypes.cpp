@@ -7,14 +7,21 @@
 #include "game/account/TolvaneStartup.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/DummyNetBehaviour.h"
+#include "game/core/FollowButDontRotateLOL.h"
+#include "game/core/FootstepPlayer.h"
 #include "game/core/GameManager.h"
 #include "game/core/InputManager.h"
 #include "game/core/JoinSessionOfMyName.h"
 #include "game/core/KCCCamera.h"
+#include "game/core/KeepGoingForward.h"
 #include "game/core/LookAtMe.h"
 #include "game/core/MouseLook.h"
+#include "game/core/MoveTo.h"
 #include "game/core/NetCallbacks.h"
 #include "game/core/NetManager.h"
+#include "game/core/NetworkedRotate.h"
+#include "game/core/NotificationOnTrigger.h"
+#include "game/core/NotifySteamListener.h"
 #include "game/core/ObjectSpawner.h"
 #include "game/core/PasteIntoMe.h"
 #include "game/core/Player.h"
@@ -25,6 +32,7 @@
 #include "game/interface/UICaller.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
+#include "game/world/Inventory.h"
 #include "game/world/InventoryUtil.h"
 #include "game/world/Item.h"
 #include "platform/PlatformTypes.h"
@@ -41,17 +49,25 @@ plat::TypeRegistry Build() {
     types.Register<DummyNetBehaviour>("DummyNetBehaviour");
     types.Register<Entity>("Entity");
     types.Register<Eye>("Eye");
+    types.Register<FollowButDontRotateLOL>("FollowButDontRotateLOL");
+    types.Register<FootstepPlayer>("FootstepPlayer");
     types.Register<GameManager>("GameManager");
     types.Register<GiveRandomUsernameOrPassword>("GiveRandomUsernameOrPassword");
     types.Register<InputManager>("InputManager");
+    types.Register<Inventory>("Inventory");
     types.Register<InventoryUtil>("InventoryUtil");
     types.Register<Item>("Item");
     types.Register<JoinSessionOfMyName>("JoinSessionOfMyName");
     types.Register<KCCCamera>("KCCCamera");
+    types.Register<KeepGoingForward>("KeepGoingForward");
     types.Register<LookAtMe>("LookAtMe");
     types.Register<MouseLook>("MouseLook");
+    types.Register<MoveTo>("MoveTo");
     types.Register<NetCallbacks>("NetCallbacks");
     types.Register<NetManager>("NetManager");
+    types.Register<NetworkedRotate>("NetworkedRotate");
+    types.Register<NotificationOnTrigger>("NotificationOnTrigger");
+    types.Register<NotifySteamListener>("NotifySteamListener");
     types.Register<ObjectSpawner>("ObjectSpawner");
     types.Register<PasswordHideToggle>("PasswordHideToggle");
     types.Register<PasteIntoMe>("PasteIntoMe");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
 #include "platform/desktop/DesktopClient.h"
+#include "platform/net/EnetLink.h"
+#include "platform/net/NetworkRunner.h"
 
 namespace {
 
@@ -34,7 +37,12 @@ void PrintHelp() {
         "  --content DIR      content folder\n"
         "  --data DIR         persistent data folder (preferences, saved login)\n"
         "  --settings FILE    deployment settings: the web backend and its values\n"
-        "                     (default: the development settings of this checkout)\n");
+        "                     (default: the development settings of this checkout)\n"
+        "  --session-server HOST:PORT  play shared sessions on this session server\n"
+        "                     (its TLS front door; also the setting \"sessionServer\");\n"
+        "                     without one, sessions stay inside this process\n"
+        "  --session-ca FILE  the certificate the session server is trusted by (also\n"
+        "                     \"sessionServerCa\"; default: the system's trust store)\n");
 }
 
 struct Args {
@@ -46,6 +54,8 @@ struct Args {
     std::string contentDir = VAYLE_CONTENT_DIR;
     std::string dataDir;
     std::string settings = VAYLE_DEV_SETTINGS;
+    std::string sessionServer;
+    std::string sessionCa;
 };
 
 // 0: go on; otherwise the process exit code.
@@ -58,6 +68,10 @@ int ParseArgs(int argc, char** argv, Args& a) {
             return -1;
         } else if (arg == "--settings") {
             a.settings = next();
+        } else if (arg == "--session-server") {
+            a.sessionServer = next();
+        } else if (arg == "--session-ca") {
+            a.sessionCa = next();
         } else if (arg == "--headless") {
             a.headless = true;
         } else if (arg == "--frames") {
@@ -103,6 +117,33 @@ std::string DefaultDataDir(const plat::WorldOptions& options) {
     const char* home = std::getenv("HOME");
     std::string base = xdg && *xdg ? xdg : std::string(home ? home : "/tmp") + "/.local/share";
     return base + "/" + options.companyName + "/" + options.productName;
+}
+
+// The network transport: the session server over ENet when one is given on
+// the command line or in the settings file, else the in-process service.
+bool ChooseTransport(plat::World& world, const Args& a) {
+    std::string server = a.sessionServer, ca = a.sessionCa, gameName;
+    if (std::ifstream in{a.settings}) {
+        auto j = plat::Json::parse(in, nullptr, false);
+        if (j.is_object()) {
+            if (server.empty() && j.value("sessionServer", plat::Json()).is_string()) server = j["sessionServer"];
+            if (ca.empty() && j.value("sessionServerCa", plat::Json()).is_string()) ca = j["sessionServerCa"];
+            if (j.value("gameName", plat::Json()).is_string()) gameName = j["gameName"];
+        }
+    }
+    if (server.empty()) return true;
+    plat::net::EnetLinkOptions options;
+    if (!plat::net::SplitHostPort(server, options.frontDoor.host, options.frontDoor.port)) {
+        std::fprintf(stderr, "--session-server needs HOST:PORT\n");
+        return false;
+    }
+    options.frontDoor.caFile = ca;
+    options.appName = gameName;
+    world.State<plat::net::NetworkEnvironment>().openLink = [options]() -> std::shared_ptr<plat::net::ILink> {
+        return std::make_shared<plat::net::EnetLink>(options);
+    };
+    std::printf("Shared sessions go to the session server at %s.\n", server.c_str());
+    return true;
 }
 
 int RunHeadless(plat::World& world, const Args& a) {
@@ -172,6 +213,7 @@ int main(int argc, char** argv) {
     plat::World world(options);
     world.MakeCurrent();
     world.GetLog().SetRecording(false);
+    if (!ChooseTransport(world, args)) return 2;
 
     // The web backend and its values; a missing or invalid file shows the
     // configuration panel once the start-up scene is up, and the offline

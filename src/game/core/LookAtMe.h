@@ -10,7 +10,10 @@ public:
     plat::Ref<plat::Transform> theCamera;
     bool ready = false;
 
-    static void Describe(auto& t) { (void)t; }
+    void Spawned() override { ready = true; }
+    void OnLateUpdate() override;
+
+    static void Describe(auto& t) { t.Field("theCamera", &LookAtMe::theCamera); }
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/core/InputManager.h"
 #include "game/core/LangStrings.h"
 #include "game/core/NetManager.h"
+#include "game/core/ObjectSpawner.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
@@ -171,9 +172,11 @@ void NetCallbacks::AddSessionButton(const net::SessionInfo& session) {
 // ---------------------------------------------------------------------------
 // Callbacks
 
-void NetCallbacks::OnPlayerJoined(net::NetworkRunner&, net::PlayerRef) {
+void NetCallbacks::OnPlayerJoined(net::NetworkRunner& runner, net::PlayerRef player) {
     // The local player is spawned by the scene's object spawner; a scene
     // without one spawns nothing.
+    if (player != runner.LocalPlayer()) return;
+    if (auto* spawner = GetWorld().FindObjectOfType<ObjectSpawner>()) spawner->SpawnAPlayer(player);
 }
 
 void NetCallbacks::OnPlayerLeft(net::NetworkRunner&, net::PlayerRef) {

@@ -3,14 +3,37 @@
 // its entry on every peer, the round's countdown and start, health, death,
 // the win and the kick.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/anim/Animator.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Routine.h"
+#include "platform/math/Color.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector.h"
 #include "platform/net/NetworkBehaviour.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
+
+namespace plat {
+class CharacterController;
+class Collider;
+class Rigidbody;
+class World;
+}  // namespace plat
 
 namespace game {
+
+class ControllerKCC;
+class Eye;
+class MouseLook;
+class KCCCamera;
+class RandomSoundPlayer2000;
 
 class Player : public plat::net::NetworkBehaviour {
 public:
@@ -29,20 +52,63 @@ public:
     plat::net::NetString<64> whoseVehicle{this, "whoseVehicle"};
     plat::net::NetProp<int32_t> myPassengerNum{this, "myPassengerNum"};
 
-    // Per peer.
+    // ---- scene values ----
+    plat::TemplateRef playerScoreboardName;
+    plat::Ref<plat::ui::Text> usernameText, rankText;
+    plat::Ref<plat::ui::Image> hpBar;
+    plat::Ref<plat::GameObject> hitEffect, startingEffect, gemEffect;
+    std::vector<plat::AssetRef<plat::ui::Sprite>> profilePics, platformIcons;
+    std::vector<plat::Ref<plat::GameObject>> destroyWhenNotMyPlayer;
+    plat::LayerMask blockables;
+    plat::Ref<plat::Animator> myAnimator;
+    // The avatar's pocket models that other peers show for carried items.
+    plat::Ref<plat::GameObject> almondWaterPocket, flashlightPocket;
+    float gameReadyCountdownNum = 7;
+
+    // ---- per peer ----
     plat::net::PlayerRef myRef;
     plat::Vector3 posToSpawnToPosition;
     plat::Quaternion posToSpawnToRotation = plat::Quaternion::Identity();
-    bool spawned = false;
+    float gameReadyCountdown = -0.1f;
+    float beforeHP = 100;
+    bool notFirstHit = false;
+    bool isSocialSpace = false;
+    bool damageCooldown = false;
+    bool rotationLocked = false;
+    plat::Quaternion lastRotation = plat::Quaternion::Identity();
+    plat::Quaternion lastCamRotation = plat::Quaternion::Identity();
     plat::Vector3 teleportPos;
     plat::Quaternion teleportRot = plat::Quaternion::Identity();
     bool doTeleportation = false;
+    bool wasInACar = false;
+    bool carExitEntranceCooldown = false;
+    bool alreadyStartedLevel69 = false;
+    plat::Vector3 carDoorPos;
+    plat::Quaternion carDoorRot = plat::Quaternion::Identity();
+    bool spawned = false;
+    plat::Ref<plat::GameObject> scoreboardName;
+    plat::Vector3 lastPos;
+
+    // Found when the component is enabled.
+    plat::Ref<plat::CharacterController> kcc;
+    plat::Ref<ControllerKCC> controllerKCC;
+    plat::Ref<plat::Collider> myCollider;
+    plat::Ref<plat::Rigidbody> myRigidbody;
+    plat::Ref<Eye> eye;
+    plat::Ref<RandomSoundPlayer2000> hitSound;
+    plat::Ref<plat::Transform> cameraTransform;
+
+    // The local player of this peer (set at entry; empty once it is gone).
+    static Player* Local();
 
     plat::Routine UnFreeze();
+    void StartUnFreeze() { StartRoutine(UnFreeze()); }
     void SetCameraRotationLockState(bool locked);
     void TeleportTo(plat::Vector3 where, plat::Quaternion whatRotation);
     void AddChips(int howMuch);
     void Won(bool skipTheWinPanel);
+    plat::Routine DespawnAfter2Or4Seconds(bool four);
+    plat::Routine DoDamageCooldown();
 
     // Remote calls.
     void RPC_Hit(float damage, plat::Vector3 enemyPos, plat::net::RpcInfo info);
@@ -52,8 +118,55 @@ public:
     void RPC_StartingEffect();
     void RPC_Emote(int32_t which);
     void RPC_SkipStandingAnimation();
+    void RPC_UpdateVisualForBeingInAVehicle();
 
-    static void Describe(auto& t) { (void)t; }
+    // The one listener of "Fallback Camera" hears only while no local player
+    // object carries an enabled listener (`leaving` is left out: it is going).
+    static void UpdateFallbackListener(plat::World& world, const Player* leaving = nullptr);
+
+    // The rank tag's text, its colour for the named ranks, and the name tag.
+    static std::string RankTagText(std::string_view rank);
+    static std::optional<plat::Color> RankTagColor(std::string_view rank);
+    static std::string SpecialRankTitle(std::string_view rank);
+    // The health stored in field 6 of the inventory string; 100 when absent or
+    // not a whole number, clamped to 0..100.
+    static float StoredHealth(std::string_view inventory);
+    // The platform code of this build (nothing on builds that leave it unset).
+    static std::optional<int32_t> PlatformCode(plat::World& world);
+
+    // ---- hooks ----
+    void OnEnable() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+    void Spawned() override;
+    void Despawned() override;
+    void FixedUpdateNetwork() override;
+    void PlayerLeft(plat::net::PlayerRef player) override;
+
+    static void Describe(auto& t) {
+        using P = Player;
+        t.Field("playerScoreboardName", &P::playerScoreboardName);
+        t.Field("usernameText", &P::usernameText).Field("rankText", &P::rankText).Field("hpBar", &P::hpBar);
+        t.Field("hitEffect", &P::hitEffect).Field("startingEffect", &P::startingEffect).Field("gemEffect", &P::gemEffect);
+        t.Field("profilePics", &P::profilePics).Field("platformIcons", &P::platformIcons);
+        t.Field("destroyWhenNotMyPlayer", &P::destroyWhenNotMyPlayer).Field("blockables", &P::blockables);
+        t.Field("myAnimator", &P::myAnimator);
+        t.Field("almondWaterPocket", &P::almondWaterPocket).Field("flashlightPocket", &P::flashlightPocket);
+        t.Field("gameReadyCountdownNum", &P::gameReadyCountdownNum);
+        t.Method("UnFreeze", &P::StartUnFreeze);
+    }
+
+private:
+    plat::Routine Dress();
+    bool IsLocalPlayer() const;
+    void ShowJoined();
+    void MakeScoreboardRow();
+    void SetPlayersListCount(int count);
+    static std::string LocalePrefix();
+
+    plat::net::ChangeDetector changes;
+    plat::WaitSeconds cooldown{0.5f};
+    bool roundOver = false;  // this object's round already ended (death or win)
 };
 
 }  // namespace game

@@ -1,7 +1,477 @@
 #include "game/interface/UICaller.h"
 
+#include <array>
+#include <utility>
+
+#include "game/core/AccountInfo.h"
+#include "game/core/CommonVars.h"
+#include "game/core/InputManager.h"
+#include "game/core/LangStrings.h"
+#include "game/core/NetManager.h"
+#include "game/core/ObjectSpawner.h"
+#include "game/core/Player.h"
+#include "game/core/PlayerCamera.h"
+#include "game/core/UIStuff.h"
+#include "game/world/Item.h"
+#include "platform/core/World.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/ui/RichText.h"
+#include "platform/web/UrlPolicy.h"
+
 namespace game {
 
-void UICaller::PauseOrUnpause(bool) {}
+namespace net = plat::net;
+
+namespace {
+
+constexpr const char* kMenuSessionPrefix = "MainMenu#";
+
+struct WikiPage {
+    const char* scene;
+    const char* link;
+};
+
+// Archived copies of the levels' pages on the setting's fan wiki.
+constexpr const char* kWikiMainPage = "https://archive.vayle-wiki.example.org/20240115093000/https://vayle-wiki.example.org/wiki/Main_Page";
+constexpr std::array<WikiPage, 14> kWikiPages{{
+    {"Level 0", "https://archive.vayle-wiki.example.org/20240115093112/https://vayle-wiki.example.org/wiki/Level_0"},
+    {"Level -0", "https://archive.vayle-wiki.example.org/20240115093240/https://vayle-wiki.example.org/wiki/Level_-0"},
+    {"Level 1", "https://archive.vayle-wiki.example.org/20240115093318/https://vayle-wiki.example.org/wiki/Level_1"},
+    {"Level 2", "https://archive.vayle-wiki.example.org/20240115093402/https://vayle-wiki.example.org/wiki/Level_2"},
+    {"Level 3", "https://archive.vayle-wiki.example.org/20240115093455/https://vayle-wiki.example.org/wiki/Level_3"},
+    {"Level 4", "https://archive.vayle-wiki.example.org/20240115093531/https://vayle-wiki.example.org/wiki/Level_4"},
+    {"Level 6", "https://archive.vayle-wiki.example.org/20240115093617/https://vayle-wiki.example.org/wiki/Level_6"},
+    {"Level 12", "https://archive.vayle-wiki.example.org/20240115093709/https://vayle-wiki.example.org/wiki/Level_12"},
+    {"Level 19", "https://archive.vayle-wiki.example.org/20240115093744/https://vayle-wiki.example.org/wiki/Level_19"},
+    {"Level 69", "https://archive.vayle-wiki.example.org/20240115093820/https://vayle-wiki.example.org/wiki/Level_69"},
+    {"Level 202", "https://archive.vayle-wiki.example.org/20240115093901/https://vayle-wiki.example.org/wiki/Level_202"},
+    {"Level Fun =)", "https://archive.vayle-wiki.example.org/20240115093947/https://vayle-wiki.example.org/wiki/Level_Fun"},
+    {"The Hub", "https://archive.vayle-wiki.example.org/20240115094025/https://vayle-wiki.example.org/wiki/The_Hub"},
+    {"The Manila Room", "https://archive.vayle-wiki.example.org/20240115094103/https://vayle-wiki.example.org/wiki/The_Manila_Room"},
+}};
+
+// The equipped emotes of the emote list string: after the first "&", up to
+// a second one; none without "&".
+std::vector<std::string> EquippedEmotes(std::string_view emotes) {
+    std::vector<std::string> out;
+    const size_t amp = emotes.find('&');
+    if (amp == std::string_view::npos) return out;
+    std::string_view equipped = emotes.substr(amp + 1);
+    if (const size_t second = equipped.find('&'); second != std::string_view::npos) equipped = equipped.substr(0, second);
+    size_t start = 0;
+    while (start <= equipped.size()) {
+        const size_t comma = equipped.find(',', start);
+        const size_t end = comma == std::string_view::npos ? equipped.size() : comma;
+        if (end > start) out.emplace_back(equipped.substr(start, end - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+void Hide(const plat::Ref<plat::GameObject>& object) {
+    if (auto* o = object.Get()) o->SetActive(false);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Start and every frame
+
+void UICaller::OnStart() {
+    plat::World& world = GetWorld();
+    const std::string scene = world.ActiveScene().name;
+    CommonVars& vars = CommonVars::Get();
+
+    // 1. A banned account sees why (or, in the menu, the appeal).
+    const std::string& ban = AccountInfo::Get().banned;
+    if (!ban.empty()) UIStuff::ShowBan(ban);
+
+    // 2. The menu ends the session that only served to load it; other
+    // sessions that play the menu scene (the social space) go on.
+    if (scene == "Menu") {
+        net::NetworkRunner* runner = vars.netRunner.Get();
+        if (runner && runner->Session().name.starts_with(kMenuSessionPrefix)) {
+            runner->Shutdown(net::ShutdownReason::Ok, true);
+            vars.netRunner.Reset();
+        }
+    }
+
+    if (InMenuOrStartup(scene)) {
+        // 4. Menus use the pointer.
+        SetCursorFree(true);
+        return;
+    }
+
+    // 3. Levels: the look owns the pointer; the equipped emotes get buttons.
+    if (!OnScreenInput()) SetCursorFree(false);
+    const std::vector<std::string> equipped = EquippedEmotes(AccountInfo::Get().emotes);
+    for (const auto& ref : emoteButtons) {
+        plat::GameObject* button = ref.Get();
+        if (!button) continue;
+        for (const auto& name : equipped)
+            if (button->Name() == name) {
+                button->SetActive(true);
+                break;
+            }
+    }
+    // The level's registry learns the emote panel when its scene names none.
+    if (!UIStuff::Get().emotePanel && emotePanel) UIStuff::Get().emotePanel = emotePanel;
+}
+
+void UICaller::OnUpdate() {
+    plat::World& world = GetWorld();
+    if (InMenuOrStartup(world.ActiveScene().name)) return;
+    CommonVars& vars = CommonVars::Get();
+    Player* me = vars.ourPlayer.Get();
+
+    // 1. With players in the level, only a live local player in a started
+    // round pauses or opens emotes.
+    const plat::Transform* players = vars.playersParent.Get();
+    if (players && players->ChildCount() > 0 && (!me || vars.died || !me->gameStarted.Get())) return;
+    // 2. A terminal keeps the keys.
+    if (vars.usingTerminal) return;
+
+    InputManager* input = vars.inputManager.Get();
+    // 3. Pause.
+    if ((input && input->pause) || world.GetInput().GetButtonDown("Cancel")) PauseOrUnpause(!vars.paused);
+
+    // 4. The horn key on foot opens or closes the emote panel.
+    if (!me || !input || !input->horn) return;
+    if (!me->inAVehicle.Get().empty() || vars.usingTerminal || vars.chatOpen) return;
+    if (AccountInfo::Get().offlineMode) {
+        UIStuff::ShowNotification(LangStrings::Get().errorFeatureNotAvailableInOfflineModeTitle);
+        return;
+    }
+    plat::GameObject* panel = emotePanel.Get();
+    const bool shown = panel && !panel->ActiveSelf();
+    if (panel) panel->SetActive(shown);
+    Hide(UIStuff::Get().backpackPanel);
+    me->SetCameraRotationLockState(shown);
+    if (!OnScreenInput()) SetCursorFree(shown);
+}
+
+void UICaller::OnApplicationFocus(bool) {
+    CommonVars& vars = CommonVars::Get();
+    const Player* me = vars.ourPlayer.Get();
+    const plat::GameObject* panel = emotePanel.Get();
+    if (!vars.inputManager || !me || vars.died || !me->gameStarted.Get()) return;
+    if ((panel && panel->ActiveSelf()) || vars.usingTerminal) return;
+    PauseOrUnpause(false);
+}
+
+// ---------------------------------------------------------------------------
+// Play modes
+
+bool UICaller::BanCheck() {
+    const std::string& ban = AccountInfo::Get().banned;
+    if (ban.empty()) return false;
+    UIStuff::ShowBan(ban);
+    return true;
+}
+
+NetManager* UICaller::FindNetManager() {
+    plat::World& world = GetWorld();
+    if (plat::GameObject* tagged = world.FindWithTag("NetManager"))
+        if (auto* manager = tagged->GetComponent<NetManager>()) return manager;
+    NetManager* manager = world.FindObjectOfType<NetManager>(true);
+    if (!manager) world.GetLog().Error("No NetManager to start the session with");
+    return manager;
+}
+
+net::StartArgs UICaller::SessionArgs(net::GameMode mode, std::string name, int sceneIndex) {
+    net::StartArgs args;
+    args.mode = mode;
+    args.sessionName = std::move(name);
+    if (plat::GameObject* holder = GetWorld().FindWithTag("NetManager"))
+        args.sceneManager.Reset(holder->GetComponent<net::NetworkSceneManager>());
+    args.scene = net::SceneRef{sceneIndex};
+    args.customLobbyName = NetManager::kLobbyName;
+    args.appSettings = CommonVars::Get().appSettings;
+    args.auth = AccountInfo::Get().authValues;
+    return args;
+}
+
+void UICaller::PlayPublicGame() {
+    if (BanCheck()) return;
+    const std::string scene = GetWorld().ActiveScene().name;
+    if (!InMenuOrStartup(scene) && !CommonVars::Get().died) return;
+    if (NetManager* manager = FindNetManager()) manager->CheckUserInfoThenLoadLevel(-1, net::StartArgs{}, true, false);
+}
+
+void UICaller::PlaySinglePlayerGame() {
+    NetManager* manager = FindNetManager();
+    if (!manager) return;
+    manager->CheckUserInfoThenLoadLevel(2, SessionArgs(net::GameMode::Single, "Singleplayer", 2), false, false);
+}
+
+void UICaller::PlaySocialSpace() {
+    if (BanCheck()) return;
+    NetManager* manager = FindNetManager();
+    if (!manager) return;
+    const net::GameMode mode = AccountInfo::Get().offlineMode ? net::GameMode::Single : net::GameMode::Shared;
+    net::StartArgs args = SessionArgs(mode, "#Social Space", 1);
+    args.playerCount = 16;
+    manager->CheckUserInfoThenLoadLevel(1, std::move(args), false, false);
+}
+
+void UICaller::LoadANewSession(int sceneIndex) {
+    NetManager* manager = FindNetManager();
+    if (!manager) return;
+    const net::GameMode mode = AccountInfo::Get().offlineMode ? net::GameMode::Single : net::GameMode::Shared;
+    manager->CheckUserInfoThenLoadLevel(
+        sceneIndex, SessionArgs(mode, "New Session#" + std::to_string(sceneIndex), sceneIndex), false, false);
+}
+
+void UICaller::ShutDownTheRunner() {
+    CommonVars& vars = CommonVars::Get();
+    if (net::NetworkRunner* runner = vars.netRunner.Get()) runner->Shutdown(net::ShutdownReason::Ok, true);
+    vars.netRunner.Reset();
+}
+
+void UICaller::GoBackToMainMenu() {
+    CommonVars::Get().died = true;
+    ShutDownTheRunner();
+    if (NetManager* manager = FindNetManager()) manager->CheckUserInfoThenLoadLevel(1, net::StartArgs{}, false, true);
+}
+
+// ---------------------------------------------------------------------------
+// Pause and navigation
+
+bool UICaller::OnScreenInput() const {
+    const InputManager* input = CommonVars::Get().inputManager.Get();
+    return input && input->onScreenInput;
+}
+
+void UICaller::SetCursorFree(bool free) {
+    plat::Input& input = GetWorld().GetInput();
+    input.SetLockState(free ? plat::CursorLockMode::None : plat::CursorLockMode::Locked);
+    input.SetCursorVisible(free);
+}
+
+void UICaller::PauseOrUnpause(bool pause) {
+    if (auto* panel = pausePanel.Get()) panel->SetActive(pause);
+    CommonVars& vars = CommonVars::Get();
+    vars.paused = pause;
+    Hide(UIStuff::Get().backpackPanel);
+    Hide(UIStuff::Get().emotePanel);
+    if (!OnScreenInput()) SetCursorFree(pause);
+    if (Player* me = vars.ourPlayer.Get()) me->SetCameraRotationLockState(pause);
+}
+
+void UICaller::AskIfGoBackToMainMenu() {
+    const LangStrings& s = LangStrings::Get();
+    plat::Ref<UICaller> self(this);
+    UIStuff::ShowYesNoPanel(s.promptBackToMenuTitle, s.promptBackToMenuMessage, [self] {
+        if (UICaller* hub = self.Get()) hub->GoBackToMainMenu();
+    });
+}
+
+void UICaller::AskIfGoBackToLoginMenu() {
+    plat::Ref<UICaller> self(this);
+    UIStuff::ShowYesNoPanel(
+        "Go Back to the Login Menu?",
+        "Are you sure you want to go back to the login menu? Please note that if you have auto login turned on, this "
+        "will only refresh the game and doesn't let you change accounts! Turn off the auto login toggle first if you "
+        "wish to change accounts.",
+        [self] {
+            UICaller* hub = self.Get();
+            if (!hub) return;
+            hub->ShutDownTheRunner();
+            UIStuff::ShowLoading("Loading login menu...");
+            hub->GetWorld().LoadScene(0);
+        });
+}
+
+void UICaller::AskIfQuitTheGame() {
+    const LangStrings& s = LangStrings::Get();
+    plat::Ref<UICaller> self(this);
+    UIStuff::ShowYesNoPanel(s.promptQuitTitle, s.promptQuitMessage, [self] {
+        if (UICaller* hub = self.Get()) hub->QuitTheGame();
+    });
+}
+
+void UICaller::QuitTheGame() {
+    UIStuff::ShowLoading("Bye! Come back soon :)");
+    GetWorld().App().Quit();
+}
+
+void UICaller::ComingSoon() {
+    const LangStrings& s = LangStrings::Get();
+    UIStuff::ShowError(s.comingSoonTitle, s.comingSoonMessage);
+}
+
+void UICaller::CameraNextPlayer() {
+    if (auto* camera = GetWorld().FindObjectOfType<PlayerCamera>(true)) camera->NextPlayer();
+}
+
+void UICaller::CameraPrevPlayer() {
+    if (auto* camera = GetWorld().FindObjectOfType<PlayerCamera>(true)) camera->PreviousPlayer();
+}
+
+void UICaller::PrivateGameStart() {
+    // The local player's own object: the newest child of the players'
+    // parent is as often a remote player's copy.
+    if (Player* me = CommonVars::Get().ourPlayer.Get()) me->StartRoutine(me->UnFreeze());
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+std::string UICaller::WikiLinkOf(std::string_view sceneName) {
+    for (const auto& page : kWikiPages)
+        if (sceneName == page.scene) return page.link;
+    return kWikiMainPage;
+}
+
+bool UICaller::IsOpenableLink(std::string_view link) {
+    auto parts = plat::web::ParseUrl(link);
+    return parts && (parts->scheme == "https" || parts->scheme == "http") && !parts->host.empty();
+}
+
+void UICaller::AskIfOpenThisLink(std::string link) {
+    if (link == kWikiLinkKey) link = WikiLinkOf(GetWorld().ActiveScene().name);
+    if (!IsOpenableLink(link)) {
+        GetWorld().GetLog().Warn("A link that is not an http(s) address was not offered: " +
+                                 plat::web::WithoutQuery(link));
+        linkToOpen.clear();
+        return;
+    }
+    linkToOpen = std::move(link);
+    const LangStrings& s = LangStrings::Get();
+    plat::Ref<UICaller> self(this);
+    UIStuff::ShowYesNoPanel(s.promptLinkTitle, s.promptLinkMessage + plat::ui::EscapeMarkup(linkToOpen) + "</color>",
+                            [self] {
+                                if (UICaller* hub = self.Get()) hub->OpenTheLink();
+                            });
+}
+
+void UICaller::OpenTheLink() {
+    if (!IsOpenableLink(linkToOpen)) {
+        GetWorld().GetLog().Warn("A link that is not an http(s) address was not opened");
+        return;
+    }
+    StartRoutine(EnableLoadingPanelForASec());
+    // The system's handler gets the address as one argument, never a shell.
+    GetWorld().App().OpenUrl(linkToOpen);
+}
+
+plat::Routine UICaller::EnableLoadingPanelForASec() {
+    UIStuff::ShowLoading("Opening your browser...");
+    const plat::WaitSeconds second{1.0f};
+    co_await second;
+    UIStuff::HideLoading();
+}
+
+// ---------------------------------------------------------------------------
+// Emotes
+
+void UICaller::DoEmote(int which) {
+    CommonVars& vars = CommonVars::Get();
+    // As a horn press: the horn step closes the emote panel.
+    if (InputManager* input = vars.inputManager.Get()) input->InputDownForAFrame("horn");
+    if (Player* me = vars.ourPlayer.Get()) me->Rpc(&Player::RPC_Emote, static_cast<int32_t>(which));
+}
+
+// ---------------------------------------------------------------------------
+// Car key
+
+Item* UICaller::OurCarItem() const {
+    net::NetworkObject* car = CommonVars::Get().ourCar.Get();
+    return car ? car->gameObject->GetComponentInChildren<Item>(true) : nullptr;
+}
+
+void UICaller::ShowCarLock(const plat::AssetRef<plat::ui::Sprite>& sprite) {
+    if (auto* image = carLock.Get()) image->sprite = sprite;
+}
+
+void UICaller::CarLockUnlock() { StartRoutine(LockOrUnlockAfterASecond()); }
+
+void UICaller::CarKickPeopleOut() { StartRoutine(KickPeopleOutAfterASecond()); }
+
+void UICaller::CarSpawn() {
+    for (const auto& ref : carKeysOtherThanSpawn)
+        if (auto* button = ref.Get()) button->interactable = true;
+    StartRoutine(CarDespawnAndSpawn());
+}
+
+void UICaller::CarRemove() {
+    Item* item = OurCarItem();
+    if (!item) return;  // no car: nothing to remove
+    for (const auto& ref : carKeysOtherThanSpawn)
+        if (auto* button = ref.Get()) button->interactable = false;
+    if (net::NetworkRunner* runner = item->Runner()) item->AssignProperAuthority(runner->LocalPlayer(), "", false);
+    UIStuff::ShowNotification(LangStrings::Get().notifVehicleRemoved);
+    ShowCarLock(carUnlocked);
+}
+
+plat::Routine UICaller::LockOrUnlockAfterASecond() {
+    plat::Ref<Item> car(OurCarItem());
+    Item* item = car.Get();
+    net::NetworkRunner* runner = item ? item->Runner() : nullptr;
+    if (!runner) co_return;  // no car: nothing to lock
+    const double asked = GetWorld().GetTime().TimeSeconds();
+    item->AssignProperAuthority(runner->LocalPlayer(), "", false);
+    const plat::WaitSeconds second{1.0f};
+    co_await second;
+
+    StartRoutine(KickPeopleOutAfterASecond());
+
+    // The access value is shared state: it is written only once this client
+    // holds the car, else the write would be lost and the toast would lie.
+    plat::World& world = GetWorld();
+    const plat::Until held{[car, &world, asked] {
+        const Item* c = car.Get();
+        return !c || c->HasStateAuthority() || world.GetTime().TimeSeconds() - asked >= kCarAuthorityWaitSeconds;
+    }};
+    co_await held;
+    item = car.Get();
+    if (!item) co_return;
+    if (!item->HasStateAuthority()) {
+        world.GetLog().Warn("The car's lock was not changed: this client never got the car");
+        co_return;
+    }
+    const std::string& me = AccountInfo::Get().username;
+    if (item->access.Get() == me) {
+        item->access.Set("Unlocked");
+        ShowCarLock(carLocked);
+        UIStuff::ShowNotification(LangStrings::Get().notifVehicleUnlocked);
+    } else {
+        item->access.Set(me);
+        ShowCarLock(carUnlocked);
+        UIStuff::ShowNotification(LangStrings::Get().notifVehicleLocked);
+    }
+}
+
+plat::Routine UICaller::KickPeopleOutAfterASecond() {
+    plat::Ref<Item> car(OurCarItem());
+    Item* item = car.Get();
+    net::NetworkRunner* runner = item ? item->Runner() : nullptr;
+    if (!runner) co_return;  // no car: nobody to eject
+    item->AssignProperAuthority(runner->LocalPlayer(), "", false);
+    const plat::WaitSeconds second{1.0f};
+    co_await second;
+    // Ejecting the other occupants and the key's animation come with the
+    // car seats and the car model.
+}
+
+plat::Routine UICaller::CarDespawnAndSpawn() {
+    CommonVars& vars = CommonVars::Get();
+    const plat::WaitSeconds second{1.0f};
+    if (vars.ourCar) co_await second;  // the old car goes first
+
+    Player* me = vars.ourPlayer.Get();
+    ObjectSpawner* spawner = GetWorld().FindObjectOfType<ObjectSpawner>(true);
+    net::NetworkRunner* runner = vars.netRunner.Get();
+    if (!me || !spawner || !runner) co_return;
+    const auto& skins = AccountInfo::Get().equipped_skins;
+    std::string carName = skins.size() >= 4 ? skins[3] : std::string();
+    spawner->SpawnThePlayerCar(runner->LocalPlayer(), std::move(carName), me);
+    co_await second;
+    co_await second;
+    if (!vars.ourCar) co_return;  // nothing was spawned: no key animation
+    ShowCarLock(carUnlocked);
+}
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
-// A monster of a level session.
+// A monster of a level session. For now only the values the spawner reads:
+// the kind's name and how many of that kind a level may hold.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +14,10 @@ public:
     std::string entityName;
     int32_t maximumNumber = 0;
 
-    static void Describe(auto& t) { (void)t; }
+    static void Describe(auto& t) {
+        t.Field("entityName", &Entity::entityName);
+        t.Field("maximumNumber", &Entity::maximumNumber);
+    }
 };
 
 }  // namespace game

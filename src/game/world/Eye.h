@@ -3,7 +3,10 @@
 // object carries one; only the local player's eye acts.
 #include <cstdint>
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "platform/net/NetworkObject.h"
 
 namespace game {
 
@@ -11,11 +14,28 @@ enum class EyeState : int32_t { Normal = 0, Pursuit = 1, Cooldown = 2, Item = 3,
 
 class Eye : public plat::Component {
 public:
+    // Template clips: the hunt loop, the cooldown loop, the end of a hunt.
+    plat::AssetRef<plat::AudioClip> pursuit, cooldown, escaped;
+    plat::Ref<plat::net::NetworkObject> netObject;
+    plat::Ref<plat::AudioSource> stateMusic;  // the local player's: the screensaver's source
     EyeState currentState = EyeState::Normal;
+
+    // The object whose audio source plays the local player's state music.
+    static constexpr const char* kScreensaverObject = "Screensaver";
 
     void Be(EyeState what);
 
-    static void Describe(auto& t) { (void)t; }
+    void OnStart() override;
+
+    static void Describe(auto& t) {
+        t.Field("pursuit", &Eye::pursuit).Field("cooldown", &Eye::cooldown).Field("escaped", &Eye::escaped);
+    }
+
+private:
+    bool Mine() const;
+    void FindStateMusic();
+    void StopMusic();
+    void Loop(const plat::AssetRef<plat::AudioClip>& clip);
 };
 
 }  // namespace game

@@ -1,13 +1,36 @@
 #pragma once
 // The networked store of what a player carries in a level, filled from the
 // account's inventory string and uploaded back on every change.
+//
+// The inventory string has six "&"-joined fields: flashlight battery (whole
+// percent, "0" for none), squirt guns, almond waters, greasy marshmallows,
+// health kits and the player's health, e.g. "57&0&2&0&1&80".
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "game/account/BackendRequest.h"
 #include "game/world/Items.h"
 #include "platform/core/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
+#include "platform/web/Form.h"
 
 namespace game {
+
+// What an inventory string says, read with bounds checks: a missing or
+// non-numeric field reads 0, counts are never negative, the battery is
+// 0..100 (0: no flashlight).
+struct InventoryFields {
+    float battery = 0;
+    int32_t squirtGuns = 0;
+    int32_t almondWater = 0;
+    int32_t marshmallows = 0;
+    int32_t healthKits = 0;
+    std::optional<int32_t> health;  // field 6, when the string has six fields and it reads
+
+    static InventoryFields Parse(std::string_view text);
+};
 
 class InventoryUtil : public plat::net::NetworkBehaviour {
 public:
@@ -21,12 +44,50 @@ public:
     plat::net::NetProp<float> healthKitVolumeInInventory{this, "healthKitVolumeInInventory"};
     plat::net::NetProp<float> marshmallowVolumeInInventory{this, "marshmallowVolumeInInventory"};
 
+    // Owner's client only.
     void RemoveItem(Items what, int dropAmount);
+    // The silent upload of the progress form. One runs at a time: a change
+    // made while one is in flight is sent right after it, with the newest
+    // string.
     plat::Routine SyncInventorySilently();
     // The inventory string of the store with the given health.
     std::string InventoryString(float health) const;
+    // The round-start fill of the store and the HUD from an inventory string.
+    void FillFromInventoryString(std::string_view text);
 
-    static void Describe(auto& t) { (void)t; }
+    // The retry counter and the latest request of the uploads.
+    int32_t Retries() const { return channel.Retries(); }
+    void SetRetries(int32_t retries) { channel.SetRetries(retries); }
+    std::shared_ptr<plat::web::HttpRequest> CurrentWebRequest() const { return channel.CurrentWebRequest(); }
+    const plat::web::Form& CurrentForm() const { return channel.CurrentForm(); }
+    bool Uploading() const { return uploading; }
+
+    // The progress form's fields before the token, in order.
+    static void BuildProgressForm(plat::web::Form& form, std::string_view inventory);
+    // Whole-number text of a value rounded up; NaN gives `ifNaN`.
+    static std::string CeilText(float value, int32_t ifNaN);
+
+    void OnEnable() override;
+
+    static constexpr int32_t kMaxRetries = 5;
+    static constexpr const char* kSyncedLog = "Synced inventory silently. I mean other than this log :)))";
+
+    static void Describe(auto& t) {
+        t.Field("overallCapacity", &InventoryUtil::overallCapacity);
+        t.Field("almondWaterVolumeInInventory", &InventoryUtil::almondWaterVolumeInInventory);
+        t.Field("healthKitVolumeInInventory", &InventoryUtil::healthKitVolumeInInventory);
+        t.Field("marshmallowVolumeInInventory", &InventoryUtil::marshmallowVolumeInInventory);
+    }
+
+private:
+    struct UploadScope;
+    float HealthForString() const;
+    void ShowBackpackBar() const;
+
+    BackendChannel channel;
+    bool uploading = false;    // an upload routine is running
+    bool sendAgain = false;    // the store changed after the running upload built its form
+    bool interrupted = false;  // an upload was stopped with the object; resumed when enabled
 };
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #pragma once
 // The kinds of world items and inventory entries.
+#include <array>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 namespace game {
 
@@ -23,5 +26,29 @@ enum class Items : int32_t {
     Chips = 15,
     Vehicle = 16,
 };
+
+// Names for scene and template files.
+constexpr auto EnumEntries(Items*) {
+    using enum Items;
+    return std::array<std::pair<std::string_view, Items>, 17>{{
+        {"Fists", Fists},
+        {"Knife", Knife},
+        {"Flashlight", Flashlight},
+        {"AlmondWater", AlmondWater},
+        {"GreasyMarshmallows", GreasyMarshmallows},
+        {"RealityFresheners", RealityFresheners},
+        {"LuckyOMilk", LuckyOMilk},
+        {"SquirtGun", SquirtGun},
+        {"MemoryJar", MemoryJar},
+        {"OfficeTerminal", OfficeTerminal},
+        {"InvoluntarilyPortableRadio", InvoluntarilyPortableRadio},
+        {"HealthKit", HealthKit},
+        {"ParticleEffect", ParticleEffect},
+        {"Door", Door},
+        {"NoClipPoint", NoClipPoint},
+        {"Chips", Chips},
+        {"Vehicle", Vehicle},
+    }};
+}
 
 }  // namespace game

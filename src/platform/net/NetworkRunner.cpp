@@ -20,6 +20,7 @@ constexpr int kMaxTicksPerFrame = 5;
 constexpr int kMaxRpcDepth = 16;
 constexpr int64_t kConnectTimeoutUs = 10'000'000;
 constexpr int kPoseSettleFrames = 3;
+constexpr int kPoseRefreshFrames = 30;
 
 // The world's one hook into the frame for all of its runners.
 class NetSystem final : public WorldSystem {
@@ -601,8 +602,11 @@ void NetworkRunner::SendPoses() {
         Writer pw(scratch);
         WritePose(pw, pose);
         if (scratch == t->lastSent) {
-            if (t->settleFrames >= kPoseSettleFrames) continue;
-            ++t->settleFrames;
+            // A pose at rest goes a few more times, then now and then: the
+            // pose channel loses packets, and the last one must arrive.
+            if (t->settleFrames >= kPoseSettleFrames + kPoseRefreshFrames) t->settleFrames = kPoseSettleFrames;
+            if (t->settleFrames++ >= kPoseSettleFrames && t->settleFrames < kPoseSettleFrames + kPoseRefreshFrames)
+                continue;
         } else {
             t->settleFrames = 0;
             t->lastSent = scratch;

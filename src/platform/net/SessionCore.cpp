@@ -136,6 +136,15 @@ struct SessionCore::Impl {
             w.Raw(body.data(), body.size());
         }
     }
+    void Event(SessionEvent::Kind kind, const Session& s, PlayerRef player) {
+        if (!config.onSessionEvent) return;
+        SessionEvent e;
+        e.kind = kind;
+        e.region = s.region;
+        e.session = s.name;
+        e.player = player;
+        config.onSessionEvent(e);
+    }
     void SendReason(ConnId to, Msg kind, ShutdownReason reason) {
         auto m = Body(kind);
         Writer w(m);
@@ -230,7 +239,11 @@ struct SessionCore::Impl {
         }
         s->playerObjects.erase(gone.ref);
         MarkListDirty(*s);
-        if (s->members.empty()) sessions.erase({s->region, s->name});
+        Event(SessionEvent::Kind::Left, *s, gone.ref);
+        if (s->members.empty()) {
+            Event(SessionEvent::Kind::Closed, *s, PlayerRef::None);
+            sessions.erase({s->region, s->name});
+        }
     }
 
     void RemoveObject(Session& s, NetworkId id) {
@@ -358,9 +371,19 @@ struct SessionCore::Impl {
             return Refuse(c, ShutdownReason::IncompatibleConfiguration);
         if (!IsKnownRegion(region)) return Refuse(c, ShutdownReason::InvalidRegion);
         if (OpenCount() >= config.maxConnections) return Refuse(c, ShutdownReason::MaxConcurrentUsers);
+        if (!config.regions.empty() &&
+            std::find(config.regions.begin(), config.regions.end(), region) == config.regions.end())
+            return Refuse(c, ShutdownReason::InvalidRegion);
         PlayerIdentity identity = declared;
         identity.verified = false;
-        if (config.requireAuth) {
+        auto ticket = auth.Get("ticket");
+        if (config.requireAuth && config.ticketVerifier && ticket) {
+            VerifyResult v = config.ticketVerifier(*ticket, region);
+            if (!v.ok) return Refuse(c, v.reason == ShutdownReason::Ok ? ShutdownReason::CustomAuthenticationFailed : v.reason);
+            identity = v.identity;
+        } else if (config.requireAuth && !config.acceptInlineAuth) {
+            return Refuse(c, ShutdownReason::InvalidAuthentication);
+        } else if (config.requireAuth) {
             if (!HasCompleteAuthValues(auth)) return Refuse(c, ShutdownReason::InvalidAuthentication);
             VerifyResult v = config.verifier ? config.verifier(auth, declared) : AcceptAllAccounts(auth, declared);
             if (!v.ok) return Refuse(c, v.reason == ShutdownReason::Ok ? ShutdownReason::CustomAuthenticationFailed : v.reason);
@@ -418,6 +441,7 @@ struct SessionCore::Impl {
             s->listed = config.listSessions;
             s->createdSeq = ++seq;
             sessions.emplace(std::make_pair(c.region, name), std::move(made));
+            Event(SessionEvent::Kind::Created, *s, PlayerRef::None);
         }
         LeaveLobby(c);
         c.session = s;
@@ -440,6 +464,7 @@ struct SessionCore::Impl {
         Send(c.id, msg);
         GiveBlock(*s, me);
         MarkListDirty(*s);
+        Event(SessionEvent::Kind::Joined, *s, me.ref);
     }
 
     void OnSceneReady(Conn& c, Member& me, Reader& r) {

@@ -38,6 +38,18 @@ VerifyResult AcceptAllAccounts(const AuthValues& auth, const PlayerIdentity& dec
 // The four values every connection carries ("username", "password",
 // "game_name", "token"); false when one is missing or empty.
 bool HasCompleteAuthValues(const AuthValues& auth);
+// Redeems a front-door ticket: the connection's only authentication value
+// ("ticket") stands for values checked before it connected.
+using TicketVerifier = std::function<VerifyResult(const std::string& ticket, const std::string& region)>;
+
+// What the core tells its host about sessions, for the host's log.
+struct SessionEvent {
+    enum class Kind { Created, Joined, Left, Closed };
+    Kind kind = Kind::Created;
+    std::string region;
+    std::string session;
+    PlayerRef player;
+};
 
 struct CoreConfig {
     AccountVerifier verifier = AcceptAllAccounts;
@@ -51,6 +63,11 @@ struct CoreConfig {
     uint32_t rpcsPerSecond = 240;
     uint32_t droppedPerSecond = 600;  // writes and poses refused for lack of authority
     int64_t listIntervalUs = 1'000'000;
+    // Set: a Hello carrying a "ticket" value is checked by it alone.
+    TicketVerifier ticketVerifier;
+    bool acceptInlineAuth = true;    // false: only tickets are accepted
+    std::vector<std::string> regions;  // the regions served; empty: every known one
+    std::function<void(const SessionEvent&)> onSessionEvent;
 };
 
 class SessionCore {

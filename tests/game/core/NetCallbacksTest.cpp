@@ -221,7 +221,10 @@ TEST_F(NetCallbacksTest, AModeratorInTheMenuGetsButtonsAndStaysInTheLobby) {
 }
 
 TEST_F(NetCallbacksTest, EachPressFlipsItsBitOnceAndStatesLastOneTick) {
-    auto* input = world->CreateGameObject("Input")->AddComponent<InputManager>();
+    // The offline start loads the menu; the poller must outlive that load.
+    plat::GameObject* holder = world->CreateGameObject("Input");
+    world->MarkPersistent(holder);
+    auto* input = holder->AddComponent<InputManager>();
     CommonVars::Get().inputManager.Reset(input);
     world->Step(1);
     net::NetworkInput record;

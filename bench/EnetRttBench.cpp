@@ -1,0 +1,217 @@
+// Round trips on loopback, one thread polling everything as fast as it can:
+//   raw_enet      a 32-byte reliable packet from client A through a relay
+//                 host to client B and back (bare ENet, four hops);
+//   rpc_server    a remote call from runner A through the session server to
+//                 runner B, whose handler answers with a call back to A (the
+//                 same four hops, with the runners' frames, the codec and the
+//                 session core on the way).
+// Reported: us per round trip, and `ratio` = rpc_server / raw_enet (target
+// at most 1.3) on the rpc benchmark once both have run.
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/sessionserver/DevCertificate.h"
+#include "apps/sessionserver/SessionServer.h"
+#include "platform/core/World.h"
+#include "platform/net/EnetLink.h"
+#include "platform/net/NetTypes.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace {
+
+using namespace plat;
+using namespace plat::net;
+using Clock = std::chrono::steady_clock;
+
+double gRawUs = 0;
+
+struct Pinger : NetworkBehaviour {
+    int pongs = 0;
+    Pinger() {
+        DeclareRpc("RPC_Ping", &Pinger::RPC_Ping);
+        DeclareRpc("RPC_Pong", &Pinger::RPC_Pong);
+    }
+    void RPC_Ping(int32_t n, RpcInfo info) {
+        if (!info.isLocal) Rpc(&Pinger::RPC_Pong, n);
+    }
+    void RPC_Pong(int32_t, RpcInfo info) {
+        if (!info.isLocal) ++pongs;
+    }
+};
+
+TypeRegistry& Types() {
+    static TypeRegistry* types = [] {
+        auto* t = new TypeRegistry();
+        RegisterNetTypes(*t);
+        t->Register<Pinger>("Pinger");
+        return t;
+    }();
+    return *types;
+}
+
+void BM_RawEnetRoundTrip(benchmark::State& state) {
+    EnsureEnet();
+    ENetAddress any{};
+    enet_address_set_host(&any, "127.0.0.1");
+    any.port = 0;
+    ENetHost* relay = enet_host_create(&any, 4, 2, 0, 0);
+    ENetAddress relayAddress{};
+    enet_socket_get_address(relay->socket, &relayAddress);
+    ENetHost* a = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetHost* b = enet_host_create(nullptr, 1, 2, 0, 0);
+    for (ENetHost* h : {relay, a, b}) h->checksum = enet_crc32;
+    ENetPeer* toRelayA = enet_host_connect(a, &relayAddress, 2, 0);
+    ENetPeer* toRelayB = enet_host_connect(b, &relayAddress, 2, 0);
+    std::vector<ENetPeer*> relayPeers;
+    ENetEvent ev;
+    int connected = 0;
+    while (connected < 4) {
+        for (ENetHost* h : {relay, a, b})
+            while (enet_host_service(h, &ev, 1) > 0)
+                if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                    ++connected;
+                    if (h == relay) relayPeers.push_back(ev.peer);
+                }
+    }
+    uint8_t payload[32] = {};
+    auto send = [](ENetPeer* p, const uint8_t* d, size_t n) {
+        enet_peer_send(p, 0, enet_packet_create(d, n, ENET_PACKET_FLAG_RELIABLE));
+    };
+    auto start = Clock::now();
+    for (auto _ : state) {
+        send(toRelayA, payload, sizeof payload);
+        enet_host_flush(a);
+        bool back = false;
+        while (!back) {
+            while (enet_host_service(relay, &ev, 0) > 0)
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                    ENetPeer* other = ev.peer == relayPeers[0] ? relayPeers[1] : relayPeers[0];
+                    send(other, ev.packet->data, ev.packet->dataLength);
+                    enet_packet_destroy(ev.packet);
+                    enet_host_flush(relay);
+                }
+            while (enet_host_service(b, &ev, 0) > 0)
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                    send(toRelayB, ev.packet->data, ev.packet->dataLength);
+                    enet_packet_destroy(ev.packet);
+                    enet_host_flush(b);
+                }
+            while (enet_host_service(a, &ev, 0) > 0)
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                    back = true;
+                    enet_packet_destroy(ev.packet);
+                }
+        }
+    }
+    gRawUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+             static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["us_per_round_trip"] = gRawUs;
+    for (ENetHost* h : {a, b, relay}) enet_host_destroy(h);
+}
+
+struct RpcRig {
+    std::filesystem::path dir;
+    std::unique_ptr<sessionserver::SessionServer> server;
+    std::unique_ptr<World> worlds[2];
+    NetworkRunner* runners[2] = {nullptr, nullptr};
+    Pinger* mine = nullptr;
+
+    RpcRig() {
+        dir = std::filesystem::temp_directory_path() / ("vayle-rtt-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::string error;
+        sessionserver::MakeDevCertificate((dir / "c.pem").string(), (dir / "k.pem").string(), error);
+        sessionserver::ServerSettings s;
+        s.udpPort = 0;
+        s.frontDoorPort = 0;
+        s.certificate = (dir / "c.pem").string();
+        s.key = (dir / "k.pem").string();
+        s.token = "bench";
+        s.backendBase = "http://127.0.0.1:9";
+        s.allowInlineAuth = true;
+        // Sized like the raw relay: ENet walks every peer slot on each service.
+        s.limits.maxConnections = 4;
+        s.limits.rpcsPerSecond = 1'000'000;
+        s.limits.messagesPerSecond = 1'000'000;
+        server = std::make_unique<sessionserver::SessionServer>(s, [](const std::string&) {});
+        server->Start(error);
+        for (int i = 0; i < 2; ++i) {
+            WorldOptions o;
+            o.types = &Types();
+            o.seed = static_cast<uint64_t>(i + 1);
+            worlds[i] = std::make_unique<World>(o);
+            worlds[i]->GetAssets().PutJson("Bench/Pinger.json", Json::parse(R"({"objects": [{"id": 1, "name": "P",
+                "components": [{"type": "NetworkObject"}, {"type": "Pinger"}]}]})"));
+            EnetLinkOptions lo;
+            lo.inlineAuth = true;
+            lo.udpPort = server->UdpPort();
+            worlds[i]->State<NetworkEnvironment>().openLink = [lo]() -> std::shared_ptr<ILink> {
+                return std::make_shared<EnetLink>(lo);
+            };
+            worlds[i]->MakeCurrent();
+            runners[i] = worlds[i]->CreateGameObject("Runner")->AddComponent<NetworkRunner>();
+            StartArgs args;
+            args.sessionName = "Bench";
+            args.customLobbyName = "TheLobby";
+            for (auto [k, v] : {std::pair<const char*, std::string>{"username", "p" + std::to_string(i)},
+                                {"password", "id" + std::to_string(i)}, {"game_name", "Vayle"}, {"token", "x"}})
+                args.auth.Add(k, v);
+            (void)runners[i]->StartGame(std::move(args));
+            for (int f = 0; f < 5000 && !runners[i]->IsInSession(); ++f) Frame();
+        }
+        worlds[0]->MakeCurrent();
+        NetworkObject* o = runners[0]->Spawn("Bench/Pinger.json", {}, Quaternion::Identity());
+        mine = o->GetComponent<Pinger>();
+        NetworkId id = o->Id();
+        for (int f = 0; f < 5000 && !runners[1]->FindObject(id); ++f) Frame();
+    }
+    ~RpcRig() {
+        for (auto& w : worlds) w.reset();
+        server.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void Frame() {
+        for (auto& w : worlds) {
+            if (!w) continue;
+            server->RunOnce(0);
+            w->MakeCurrent();
+            w->Frame(1.0 / 60.0);
+        }
+    }
+};
+
+void BM_RpcRoundTripThroughServer(benchmark::State& state) {
+    RpcRig rig;
+    if (!rig.mine || !rig.runners[1]->IsInSession()) {
+        state.SkipWithError("the session could not be set up");
+        return;
+    }
+    int32_t n = 0;
+    auto start = Clock::now();
+    for (auto _ : state) {
+        rig.worlds[0]->MakeCurrent();
+        int before = rig.mine->pongs;
+        rig.mine->Rpc(&Pinger::RPC_Ping, n++);
+        while (rig.mine->pongs == before) rig.Frame();
+    }
+    double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["us_per_round_trip"] = us;
+    if (gRawUs > 0) state.counters["ratio"] = us / gRawUs;
+}
+
+BENCHMARK(BM_RawEnetRoundTrip)->Name("raw_enet")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RpcRoundTripThroughServer)->Name("rpc_server")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

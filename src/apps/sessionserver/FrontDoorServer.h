@@ -1,0 +1,78 @@
+#pragma once
+// The front door's server side: a TLS listener on its own thread (a poll
+// loop, no thread per client). Each connection sends one auth request; the
+// front door checks the protocol, application, region and capacity, has the
+// account verifier check the values, and answers with a ticket and the
+// region's UDP address, or with the reason for refusing. A connection that
+// says nothing for ten seconds is dropped.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/sessionserver/AccountVerifier.h"
+#include "apps/sessionserver/TicketStore.h"
+#include "platform/net/FrontDoor.h"
+
+namespace sessionserver {
+
+struct FrontDoorSettings {
+    std::string host = "127.0.0.1";
+    uint16_t port = 0;
+    std::string certificate, key;
+    std::string appName, appVersion;
+    std::map<std::string, std::string> regionAddresses;  // code -> "host:port"
+    size_t maxConnections = 10000;
+    int idleTimeoutMs = 10'000;
+};
+
+class FrontDoorServer {
+public:
+    using Log = std::function<void(const std::string&)>;
+    FrontDoorServer(FrontDoorSettings settings, AccountVerifier& verifier, TicketStore& tickets,
+                    std::function<size_t()> openConnections, Log log);
+    ~FrontDoorServer();
+    FrontDoorServer(const FrontDoorServer&) = delete;
+    FrontDoorServer& operator=(const FrontDoorServer&) = delete;
+
+    bool Start(std::string& error);
+    void Stop();
+    uint16_t Port() const { return boundPort; }
+    uint64_t Answered() const { return answered; }
+
+private:
+    struct Client;
+    void Loop();
+    void Wake();
+    void Step(Client& c);
+    void Answer(Client& c, const plat::net::FrontDoorReply& reply);
+    void Decide(Client& c, const plat::net::FrontDoorRequest& request);
+
+    FrontDoorSettings settings;
+    AccountVerifier& verifier;
+    TicketStore& tickets;
+    std::function<size_t()> openConnections;
+    Log log;
+    SSL_CTX* ctx = nullptr;
+    int listenFd = -1;
+    int wakeFd = -1;
+    uint16_t boundPort = 0;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+    std::atomic<uint64_t> answered{0};
+    std::vector<std::unique_ptr<Client>> clients;
+    // Verifier results for clients, posted from the verifier's threads.
+    std::mutex doneMutex;
+    std::vector<std::pair<uint64_t, plat::net::VerifyResult>> done;
+    uint64_t nextClient = 1;
+};
+
+// A server TLS context from PEM files; null with `error` set.
+SSL_CTX* MakeServerTlsContext(const std::string& certificate, const std::string& key, std::string& error);
+
+}  // namespace sessionserver

@@ -1,0 +1,88 @@
+#pragma once
+// The session server: the session core (the same rules as the in-process
+// service) behind an ENet host, with the TLS front door and the account
+// verifier beside it. The event loop runs on the caller's thread:
+//   RunOnce   services the host (waiting at most `waitMs` for the first
+//             event), hands every packet to the core in arrival order and
+//             sends what the core answers at once;
+//   Run       does that at the tick rate until told to stop, then shuts down
+//             cleanly, telling every client the reason.
+// Channel 0 (reliable, ordered) carries everything but poses, channel 1
+// (unreliable, sequenced) only poses. Every session created, joined, left
+// and closed gets a log line; tokens and authentication values never do.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "apps/sessionserver/AccountVerifier.h"
+#include "apps/sessionserver/FrontDoorServer.h"
+#include "apps/sessionserver/ServerSettings.h"
+#include "apps/sessionserver/TicketStore.h"
+#include "platform/net/EnetLink.h"
+#include "platform/net/SessionCore.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace sessionserver {
+
+class SessionServer {
+public:
+    using Log = std::function<void(const std::string&)>;
+    explicit SessionServer(ServerSettings settings, Log log = {});
+    ~SessionServer();
+    SessionServer(const SessionServer&) = delete;
+    SessionServer& operator=(const SessionServer&) = delete;
+
+    bool Start(std::string& error);
+    void RunOnce(int waitMs);
+    // Until `stop` is set; then Shutdown(DisconnectedByServerLogic).
+    void Run(const std::atomic<bool>& stop);
+    // Tells every client the reason, lets the host deliver it (at most
+    // `graceMs`) and closes everything.
+    void Shutdown(plat::net::ShutdownReason reason, int graceMs = 1000);
+    // Gone without a word, as a killed process (tests).
+    void Kill();
+
+    uint16_t UdpPort() const { return udpPort; }
+    uint16_t FrontDoorPort() const { return frontDoor ? frontDoor->Port() : 0; }
+    plat::net::SessionCore& Core() { return *core; }
+    TicketStore& Tickets() { return tickets; }
+    AccountVerifier& Verifier() { return *verifier; }
+    size_t Connections() const { return connections.load(); }
+    uint64_t DroppedPackets() const { return droppedPackets; }
+    bool Running() const { return host != nullptr; }
+
+private:
+    struct Conn {
+        ENetPeer* peer = nullptr;
+        plat::net::ChunkJoiner joiner{4 * plat::net::kMaxMessageBytes};
+    };
+    void HandleEvent(void* event);
+    void SendOutput();
+    int64_t NowUs() const;
+
+    ServerSettings settings;
+    Log log;
+    TicketStore tickets;
+    std::unique_ptr<AccountVerifier> verifier;
+    std::unique_ptr<FrontDoorServer> frontDoor;
+    std::unique_ptr<plat::net::SessionCore> core;
+    ENetHost* host = nullptr;
+    uint16_t udpPort = 0;
+    plat::net::ConnId nextConn = 1;
+    std::unordered_map<plat::net::ConnId, Conn> conns;
+    std::unordered_map<plat::net::ConnId, plat::net::ShutdownReason> closing;
+    std::atomic<size_t> connections{0};
+    uint64_t droppedPackets = 0;
+    int64_t startUs = 0;
+    std::vector<uint8_t> reliable, poses;
+};
+
+// A session or player name as one safe log token.
+std::string LogText(const std::string& text);
+
+}  // namespace sessionserver

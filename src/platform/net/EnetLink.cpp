@@ -1,0 +1,240 @@
+#include "platform/net/EnetLink.h"
+
+#include <enet/enet.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/net/Wire.h"
+
+namespace plat::net {
+
+bool EnsureEnet() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        ready = enet_initialize() == 0;
+        if (ready) std::atexit(enet_deinitialize);
+    });
+    return ready;
+}
+
+bool ChunkJoiner::Add(const uint8_t* data, size_t size, std::optional<std::vector<uint8_t>>& complete) {
+    complete.reset();
+    if (size == 0 || data[0] > 1) return false;
+    if (pending.size() + size - 1 > maxBytes) return false;
+    pending.insert(pending.end(), data + 1, data + size);
+    if (data[0] == 0) {
+        complete = std::move(pending);
+        pending.clear();
+    }
+    return true;
+}
+
+std::vector<std::vector<uint8_t>> CutIntoChunks(const std::vector<uint8_t>& packet) {
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t at = 0; at < packet.size();) {
+        size_t n = std::min(kEnetChunkBytes, packet.size() - at);
+        bool more = at + n < packet.size();
+        std::vector<uint8_t> chunk;
+        chunk.reserve(n + 1);
+        chunk.push_back(more ? 1 : 0);
+        chunk.insert(chunk.end(), packet.begin() + static_cast<std::ptrdiff_t>(at),
+                     packet.begin() + static_cast<std::ptrdiff_t>(at + n));
+        out.push_back(std::move(chunk));
+        at += n;
+    }
+    return out;
+}
+
+void SplitPoses(const std::vector<uint8_t>& packet, std::vector<uint8_t>& reliable, std::vector<uint8_t>& poses) {
+    ForEachMessage(packet, [&](Msg kind, std::span<const uint8_t> body) {
+        std::span<const uint8_t> whole(body.data() - 1, body.size() + 1);
+        AppendMessage(kind == Msg::Pose ? poses : reliable, whole);
+    });
+}
+
+EnetLink::EnetLink(EnetLinkOptions o) : options(std::move(o)), rng(options.seed | 1) {}
+
+EnetLink::~EnetLink() {
+    Close();
+    if (host) enet_host_destroy(host);
+}
+
+void EnetLink::Connect(const ConnectRequest& r) {
+    if (state != State::Idle) return;
+    request = r;
+    if (!EnsureEnet()) return Fail(ShutdownReason::Error);
+    if (options.inlineAuth) return StartUdp(options.udpHost, options.udpPort);
+    FrontDoorRequest fr;
+    fr.protocol = kProtocolVersion;
+    fr.appName = options.appName;
+    fr.appVersion = r.appVersion;
+    fr.region = r.region;
+    fr.auth = r.auth;
+    state = State::FrontDoor;
+    frontDoor = std::make_unique<FrontDoorClient>(options.frontDoor, std::move(fr));
+}
+
+void EnetLink::StartUdp(const std::string& hostName, uint16_t port) {
+    host = enet_host_create(nullptr, 1, 2, 0, 0);
+    if (!host) return Fail(ShutdownReason::Error);
+    host->checksum = enet_crc32;
+    host->maximumPacketSize = kEnetMaxPacketBytes;
+    ENetAddress address{};
+    if (enet_address_set_host(&address, hostName.c_str()) != 0) return Fail(ShutdownReason::Error);
+    address.port = port;
+    peer = enet_host_connect(host, &address, 2, kProtocolVersion);
+    if (!peer) return Fail(ShutdownReason::Error);
+    enet_peer_timeout(peer, 0, options.timeoutMinMs, options.timeoutMaxMs);
+    state = State::Connecting;
+}
+
+void EnetLink::Fail(ShutdownReason reason) {
+    if (state == State::Closed && finished) return;
+    if (!finished) {
+        std::vector<uint8_t> msg{static_cast<uint8_t>(answered ? Msg::Kick : Msg::Refused),
+                                 static_cast<uint8_t>(reason)};
+        std::vector<uint8_t> packet;
+        AppendMessage(packet, msg);
+        inbox.push_back(std::move(packet));
+        finished = true;
+    }
+    if (peer) {
+        enet_peer_disconnect_now(peer, static_cast<uint32_t>(ShutdownReason::Error));
+        peer = nullptr;
+    }
+    frontDoor.reset();
+    state = State::Closed;
+}
+
+void EnetLink::Deliver(std::vector<uint8_t> packet) {
+    ForEachMessage(packet, [&](Msg kind, std::span<const uint8_t>) {
+        if (kind == Msg::HelloAck) answered = true;
+        if (kind == Msg::Refused || kind == Msg::Kick) answered = finished = true;
+    });
+    inbox.push_back(std::move(packet));
+}
+
+bool EnetLink::Drop() {
+    if (options.dropUnreliablePercent <= 0) return false;
+    rng = rng * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((rng >> 33) % 100) < options.dropUnreliablePercent;
+}
+
+void EnetLink::SendNow(const std::vector<uint8_t>& packet) {
+    std::vector<uint8_t> reliable, poses;
+    SplitPoses(packet, reliable, poses);
+    for (auto& chunk : CutIntoChunks(reliable)) {
+        ENetPacket* p = enet_packet_create(chunk.data(), chunk.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (p && enet_peer_send(peer, kReliableChannel, p) != 0) enet_packet_destroy(p);
+    }
+    if (!poses.empty()) {
+        if (Drop()) {
+            ++droppedPoses;
+            return;
+        }
+        ENetPacket* p = enet_packet_create(poses.data(), poses.size(), 0);
+        if (p && enet_peer_send(peer, kPoseChannel, p) != 0) enet_packet_destroy(p);
+    }
+}
+
+void EnetLink::Send(std::vector<uint8_t> packet) {
+    if (state == State::Closed || state == State::Idle || packet.empty()) return;
+    bytesSent += packet.size();
+    if (state != State::Connected) {
+        waiting.push_back(std::move(packet));
+        return;
+    }
+    SendNow(packet);
+}
+
+bool EnetLink::Poll(std::vector<uint8_t>& packet) {
+    if (inbox.empty()) return false;
+    packet = std::move(inbox.front());
+    inbox.pop_front();
+    return true;
+}
+
+void EnetLink::Service(int waitMs) {
+    if (state == State::FrontDoor && frontDoor) {
+        auto reply = frontDoor->Result();
+        if (!reply) return;
+        frontDoor.reset();
+        if (!reply->ok) return Fail(reply->reason);
+        ticket = reply->ticket;
+        StartUdp(reply->udpHost, reply->udpPort);
+    }
+    if (!host || !peer) return;
+    ENetEvent ev;
+    while (peer && enet_host_service(host, &ev, static_cast<enet_uint32>(waitMs)) > 0) {
+        waitMs = 0;
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                state = State::Connected;
+                enet_peer_timeout(peer, 0, options.timeoutMinMs, options.timeoutMaxMs);
+                ConnectRequest hello = request;
+                if (!options.inlineAuth) {
+                    hello.auth.Clear();
+                    hello.auth.Add("ticket", ticket);
+                }
+                std::vector<uint8_t> first;
+                AppendMessage(first, EncodeHello(hello));
+                SendNow(first);
+                for (auto& p : waiting) SendNow(p);
+                waiting.clear();
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                if (ev.channelID == kReliableChannel) {
+                    std::optional<std::vector<uint8_t>> complete;
+                    bool ok = joiner.Add(ev.packet->data, ev.packet->dataLength, complete);
+                    enet_packet_destroy(ev.packet);
+                    if (!ok) return Fail(ShutdownReason::Error);
+                    if (complete) Deliver(std::move(*complete));
+                } else {
+                    if (Drop()) ++droppedPoses;
+                    else Deliver(std::vector<uint8_t>(ev.packet->data, ev.packet->data + ev.packet->dataLength));
+                    enet_packet_destroy(ev.packet);
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                peer = nullptr;
+                ShutdownReason reason = ShutdownReason::CloudTimeout;
+                if (ev.data > 0 && ev.data <= static_cast<uint32_t>(ShutdownReason::AlreadyRunning))
+                    reason = static_cast<ShutdownReason>(ev.data);
+                Fail(reason);
+                return;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+}
+
+void EnetLink::BeginFrame(uint64_t, int64_t) { Service(0); }
+
+void EnetLink::EndFrame() {
+    if (host && peer) enet_host_flush(host);
+}
+
+void EnetLink::Close() {
+    frontDoor.reset();
+    if (peer) {
+        if (state == State::Connected) {
+            enet_peer_disconnect(peer, static_cast<uint32_t>(ShutdownReason::Ok));
+            enet_host_flush(host);
+        } else {
+            enet_peer_reset(peer);
+        }
+        peer = nullptr;
+    }
+    waiting.clear();
+    inbox.clear();
+    state = State::Closed;
+    finished = true;
+}
+
+double EnetLink::RttSeconds() const { return peer ? peer->roundTripTime / 1000.0 : 0.0; }
+
+}  // namespace plat::net

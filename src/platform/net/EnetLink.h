@@ -1,0 +1,120 @@
+#pragma once
+// A runner's link to a session server over UDP (ENet): a client host with one
+// peer and two channels, serviced on the main thread at the runner's frame
+// hooks (receive and end of frame), no thread of its own.
+//   channel 0, reliable and ordered: every message but poses, in chunks of
+//              at most 255 KiB (a snapshot may be larger than one packet);
+//   channel 1, unreliable and sequenced: the pose messages, latest wins.
+// Before the UDP connection the link asks the TLS front door for a one-use
+// ticket (the authentication values go only there); a loopback server may
+// take the values inline in the Hello instead (transport tests).
+// A lost connection reaches the runner as the service's own Refused or Kick
+// with the reason the server gave, or CloudTimeout.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/FrontDoor.h"
+#include "platform/net/Link.h"
+#include "platform/net/Wire.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace plat::net {
+
+inline constexpr uint8_t kReliableChannel = 0;
+inline constexpr uint8_t kPoseChannel = 1;
+inline constexpr size_t kEnetMaxPacketBytes = 256 * 1024;
+inline constexpr size_t kEnetChunkBytes = 255 * 1024;
+
+// Time-outs of an established connection: long enough for a synchronous
+// scene load.
+inline constexpr uint32_t kEnetTimeoutMinMs = 10'000;
+inline constexpr uint32_t kEnetTimeoutMaxMs = 30'000;
+
+// Starts ENet once for the process; false when it cannot.
+bool EnsureEnet();
+
+// One reliable stream cut into packets and joined again: each packet is a
+// flag byte (1: more follows) and a piece of the stream's packet.
+class ChunkJoiner {
+public:
+    explicit ChunkJoiner(size_t maxBytes) : maxBytes(maxBytes) {}
+    // false: malformed or over the limit.
+    bool Add(const uint8_t* data, size_t size, std::optional<std::vector<uint8_t>>& complete);
+
+private:
+    size_t maxBytes;
+    std::vector<uint8_t> pending;
+};
+// The packets to send for one reliable packet.
+std::vector<std::vector<uint8_t>> CutIntoChunks(const std::vector<uint8_t>& packet);
+// Splits a packet of messages into the reliable part and the poses.
+void SplitPoses(const std::vector<uint8_t>& packet, std::vector<uint8_t>& reliable, std::vector<uint8_t>& poses);
+
+struct EnetLinkOptions {
+    FrontDoorClientOptions frontDoor;  // where to get the ticket
+    std::string appName;               // sent to the front door
+    // Inline: connect straight to this UDP address and send the values in
+    // the Hello (only a loopback server accepts that).
+    bool inlineAuth = false;
+    std::string udpHost = "127.0.0.1";
+    uint16_t udpPort = 0;
+    uint32_t timeoutMinMs = kEnetTimeoutMinMs;
+    uint32_t timeoutMaxMs = kEnetTimeoutMaxMs;
+    // Tests: this share of the pose packets is lost, in both directions.
+    int dropUnreliablePercent = 0;
+    uint64_t seed = 1;
+};
+
+class EnetLink final : public ILink {
+public:
+    explicit EnetLink(EnetLinkOptions options);
+    ~EnetLink() override;
+    EnetLink(const EnetLink&) = delete;
+    EnetLink& operator=(const EnetLink&) = delete;
+
+    void Connect(const ConnectRequest& request) override;
+    void Send(std::vector<uint8_t> packet) override;
+    bool Poll(std::vector<uint8_t>& packet) override;
+    void Close() override;
+    double RttSeconds() const override;
+    uint64_t BytesSent() const override { return bytesSent; }
+    void BeginFrame(uint64_t frame, int64_t nowUs) override;
+    void EndFrame() override;
+
+    // Services the host without waiting for a frame (benchmarks, tests).
+    void Service(int waitMs = 0);
+    bool IsConnected() const { return state == State::Connected; }
+    uint64_t DroppedPoses() const { return droppedPoses; }
+
+private:
+    enum class State { Idle, FrontDoor, Connecting, Connected, Closed };
+    void StartUdp(const std::string& host, uint16_t port);
+    void Fail(ShutdownReason reason);
+    void Deliver(std::vector<uint8_t> packet);
+    void SendNow(const std::vector<uint8_t>& packet);
+    bool Drop();
+
+    EnetLinkOptions options;
+    State state = State::Idle;
+    ConnectRequest request;
+    std::string ticket;
+    std::unique_ptr<FrontDoorClient> frontDoor;
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    std::vector<std::vector<uint8_t>> waiting;  // sent before the connection was up
+    std::deque<std::vector<uint8_t>> inbox;
+    ChunkJoiner joiner{kMaxFrameBytes};
+    bool answered = false;   // HelloAck or Refused seen
+    bool finished = false;   // Refused or Kick seen: nothing more to tell
+    uint64_t bytesSent = 0;
+    uint64_t droppedPoses = 0;
+    uint64_t rng;
+};
+
+}  // namespace plat::net

@@ -1,0 +1,151 @@
+#pragma once
+// Peers that reach the real menu scene the way a logged-in player does: the
+// start-up scene's session manager is switched on, refreshes the account
+// against the local backend on loopback and loads the menu through a
+// "MainMenu#" session. Several peers share one in-process session service;
+// tests press the menu's buttons through the UI driver.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/backend/BackendFixture.h"
+#include "apps/backend/LocalBackend.h"
+#include "apps/backend/TestDeployment.h"
+#include "game/account/BackendSettings.h"
+#include "game/core/AccountInfo.h"
+#include "game/core/CommonVars.h"
+#include "game/core/LangStrings.h"
+#include "game/core/UIStuff.h"
+#include "game/interface/UICaller.h"
+#include "platform/net/Cluster.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/ui/Driver.h"
+#include "platform/web/HttpClient.h"
+#include "support/GameWorld.h"
+
+namespace menutest {
+
+struct Peer {
+    std::string user;
+    std::unique_ptr<plat::World> world;
+    std::unique_ptr<plat::ui::Driver> ui;
+    plat::net::NetworkRunner* Runner() const { return game::CommonVars::Get().netRunner.Get(); }
+    std::string Scene() const { return world->ActiveScene().name; }
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend::LocalBackendOptions options;
+        options.token = testing_support::kTestToken;
+        server = std::make_unique<backend::LocalBackend>(options);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+    }
+    void TearDown() override {
+        for (auto& p : peers) p->ui.reset();
+        peers.clear();
+        server->Stop();
+    }
+
+    // A logged-in (or offline) peer in the menu, with no session running.
+    Peer& AddPeer(const std::string& user, bool offline = false, const std::string& emotes = "Wave,Point&Wave,Point") {
+        auto p = std::make_unique<Peer>();
+        p->user = user;
+        p->world = testing_support::MakeGameWorld(peers.size() + 1);
+        cluster.Add(*p->world);
+        p->world->GetPrefs().SetInt("Language", 2);
+        EXPECT_TRUE(p->world->LoadSceneNow("Startup"));
+        EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
+                                                     testing_support::kTestCosts));
+        game::AccountInfo& account = game::AccountInfo::Get();
+        if (offline) {
+            account.offlineMode = true;
+        } else {
+            backend::Account a;
+            a.id = "ID-" + user;
+            a.username = user;
+            a.email = user + "@example.invalid";
+            a.rank = "1000";
+            a.equipped = "M,red,red,red,red,red,None&&&";
+            a.emotes = emotes;
+            EXPECT_TRUE(server->Seed(a));
+            account.id = a.id;
+            account.username = user;
+            account.emotes = emotes;
+            for (auto [k, v] : {std::pair{"username", user}, {"password", a.id}, {"game_name", std::string("Vayle")},
+                                {"token", std::string(testing_support::kTestToken)}})
+                account.authValues.Add(k, v);
+        }
+        game::CommonVars::Get().nextLevel = "Scenes/Levels/Level 0";
+        // The hand-over of a successful login: the runner and the session
+        // manager of the start-up scene come on.
+        for (const char* name : {"NetworkRunner", "NetManager"})
+            if (plat::GameObject* o = Find(*p->world, name)) o->SetActive(true);
+        p->ui = std::make_unique<plat::ui::Driver>(*p->world);
+        peers.push_back(std::move(p));
+        Peer& peer = *peers.back();
+        EXPECT_TRUE(RunUntil(peer, [&] { return InMenu(peer); })) << "the menu did not open";
+        return peer;
+    }
+
+    static plat::GameObject* Find(plat::World& world, const std::string& name) {
+        plat::GameObject* found = nullptr;
+        world.ForEachObject(
+            [&](plat::GameObject& o) {
+                if (o.Name() == name) found = &o;
+                return found == nullptr;
+            },
+            true);
+        return found;
+    }
+
+    // The menu scene is up, its hub has started and no session runs.
+    static bool InMenu(Peer& p) {
+        if (p.Scene() != "Menu") return false;
+        auto* hub = p.world->FindObjectOfType<game::UICaller>();
+        plat::net::NetworkRunner* runner = p.Runner();
+        return hub && hub->Started() && !(runner && runner->IsRunning());
+    }
+    bool InSession(Peer& p, const std::string& scene) {
+        return RunUntil(p, [&] {
+            plat::net::NetworkRunner* r = p.Runner();
+            return r && r->IsInSession() && p.Scene() == scene;
+        });
+    }
+
+    // Steps every peer, letting the web client deliver replies in between.
+    bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            {
+                plat::CurrentWorldScope scope(*p.world);
+                if (done()) return true;
+                auto& web = p.world->State<plat::web::HttpClient>();
+                if (web.ActiveCount() > 0) web.WaitForActivity(10);
+            }
+            cluster.Frame();
+        }
+        return false;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) cluster.Frame();
+    }
+
+    bool Click(Peer& p, const std::string& path) {
+        p.world->MakeCurrent();
+        return p.ui->Click(path);
+    }
+    std::string SessionName(Peer& p) {
+        p.world->MakeCurrent();
+        return p.Runner() ? p.Runner()->Session().name : std::string();
+    }
+
+    std::unique_ptr<backend::LocalBackend> server;
+    plat::net::Cluster cluster;
+    std::vector<std::unique_ptr<Peer>> peers;
+};
+
+}  // namespace menutest

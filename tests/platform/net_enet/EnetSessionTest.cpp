@@ -1,0 +1,215 @@
+// Two runners on ENet links meet in one session through the session server
+// on loopback: the whole path (TLS front door, account check with the local
+// backend, ticket, UDP) and what the server enforces.
+#include "platform/net_enet/EnetTestSupport.h"
+
+namespace enettest {
+namespace {
+
+class EnetSessionTest : public EnetTest {};
+
+TEST_F(EnetSessionTest, TwoPlayersShareSpawnsStateCallsPosesAndLeaveThroughTheServer) {
+    SeedAccount("alice", "5321");
+    SeedAccount("bob", "A");
+    StartServer();
+    Peer& a = AddPeer("alice");
+    Peer& b = AddPeer("bob");
+    JoinAll();
+    PlayerRef refA = a.R().LocalPlayer(), refB = b.R().LocalPlayer();
+    ASSERT_EQ(refA.id, 1);
+    ASSERT_EQ(refB.id, 2);
+    EXPECT_EQ(Only(a.Lines(), {"connect request", "connected", "continuation", "joined"}),
+              (std::vector<std::string>{"connect request", "connected", "continuation ok", "joined 1", "joined 2"}));
+
+    // Identities come from the backend's record, the same on every peer.
+    for (Peer* p : {&a, &b}) {
+        auto alice = p->R().GetPlayerIdentity(refA);
+        auto bob = p->R().GetPlayerIdentity(refB);
+        ASSERT_TRUE(alice && bob) << p->user;
+        EXPECT_EQ(*alice, (PlayerIdentity{"alice", "5", false, true})) << p->user;
+        EXPECT_EQ(*bob, (PlayerIdentity{"bob", "A", true, true})) << "rank A is a moderator; on " << p->user;
+    }
+    EXPECT_EQ(backendServer->Count("/id/user-info.php"), 2u);
+    EXPECT_TRUE(backendServer->Violations().empty());
+
+    // Spawn with state, then a property change, then a call.
+    a.world->MakeCurrent();
+    NetworkObject* obj = a.R().Spawn(kProbe, {}, Quaternion::Identity(), refB,
+                                     [](NetworkRunner&, NetworkObject& o) { o.GetComponent<Probe>()->score = 3; });
+    ASSERT_NE(obj, nullptr);
+    NetworkId id = obj->Id();
+    ASSERT_TRUE(RunUntil([&] { return b.ProbeOf(id) != nullptr; }));
+    EXPECT_EQ(b.ProbeOf(id)->score.Raw(), 3) << "the spawn carries the state as of its sending";
+    EXPECT_EQ(b.ProbeOf(id)->Object()->InputAuthority(), refB);
+
+    a.world->MakeCurrent();
+    a.ProbeOf(id)->inAVehicle = "Car 1";
+    ASSERT_TRUE(a.ProbeOf(id)->Rpc(&Probe::RPC_Note, std::string("hello")));
+    ASSERT_TRUE(RunUntil([&] { return !b.ProbeOf(id)->seen.empty(); }));
+    const auto& seen = b.ProbeOf(id)->seen.front();
+    EXPECT_EQ(seen.what, "hello");
+    EXPECT_EQ(seen.vehicle, "Car 1") << "state written before a call is there when its handler runs";
+    EXPECT_EQ(seen.info.source, refA) << "the server stamps the source";
+    EXPECT_TRUE(seen.info.sourceHeldStateAuthority);
+    EXPECT_FALSE(seen.info.sourceHeldInputAuthority);
+
+    // Poses: the proxy follows and comes to rest where the authority stopped.
+    Transform& mine = a.R().FindObject(id)->GetTransform();
+    for (int i = 1; i <= 20; ++i) {
+        a.world->MakeCurrent();
+        mine.SetPosition({0.25f * static_cast<float>(i), 1, 0});
+        Frame();
+    }
+    Transform& copy = b.R().FindObject(id)->GetTransform();
+    ASSERT_TRUE(RunUntil([&] { return std::abs(copy.Position().x - 5.0f) < 1.0f / 256.0f; }, 600));
+    EXPECT_NEAR(copy.Position().y, 1.0f, 1.0f / 256.0f);
+    EXPECT_GT(a.R().GetPlayerRtt(refA), 0.0) << "the link reports the peer's smoothed round trip";
+
+    // Leave: the other peer sees it, the server logs it and keeps the session.
+    b.world->MakeCurrent();
+    b.R().Shutdown();
+    ASSERT_TRUE(RunUntil([&] { return a.R().ActivePlayers().size() == 1; }));
+    EXPECT_EQ(Only(a.Lines(), {"left"}), (std::vector<std::string>{"left 2"}));
+    a.world->MakeCurrent();
+    a.R().Shutdown();
+    ASSERT_TRUE(RunUntil([&] { return server->Core().Sessions().empty(); }));
+    std::vector<std::string> expected = {"session eu \"Room\" created", "session eu \"Room\" player 1 joined",
+                                         "session eu \"Room\" player 2 joined", "session eu \"Room\" player 2 left",
+                                         "session eu \"Room\" player 1 left", "session eu \"Room\" closed"};
+    std::vector<std::string> sessionLines;
+    for (auto& l : serverLog)
+        if (l.rfind("session ", 0) == 0) sessionLines.push_back(l);
+    EXPECT_EQ(sessionLines, expected);
+    for (auto& l : serverLog) {
+        EXPECT_EQ(l.find(testing_support::kTestToken), std::string::npos) << "a token in the log: " << l;
+        EXPECT_EQ(l.find("id-alice"), std::string::npos) << "an account id in the log: " << l;
+    }
+}
+
+TEST_F(EnetSessionTest, AWriteFromThePeerWithoutAuthorityIsNeitherStoredNorRelayed) {
+    SeedAccount("alice");
+    SeedAccount("bob");
+    StartServer();
+    Peer& a = AddPeer("alice");
+    Peer& b = AddPeer("bob");
+    JoinAll();
+    a.world->MakeCurrent();
+    NetworkObject* obj = a.R().Spawn(kProbe, {}, Quaternion::Identity(), PlayerRef::None,
+                                     [](NetworkRunner&, NetworkObject& o) { o.GetComponent<Probe>()->score = 10; });
+    NetworkId id = obj->Id();
+    ASSERT_TRUE(RunUntil([&] { return b.ProbeOf(id) != nullptr; }));
+
+    // Bob writes without authority (his runner keeps that local), then forges
+    // the delta and a pose on his link as a modified client would.
+    b.world->MakeCurrent();
+    b.ProbeOf(id)->score = 99;
+    Settle(5);
+    EXPECT_EQ(server->Core().RefusedWrites(), 0u) << "the runner itself never sends a write it has no right to";
+    std::vector<uint8_t> delta{static_cast<uint8_t>(Msg::Delta)};
+    Writer dw(delta);
+    dw.VarU(id);
+    dw.VarU(0);  // behaviour
+    dw.VarU(1);  // one property
+    dw.VarU(0);  // score
+    int32_t forged = 99;
+    dw.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&forged), 4));
+    std::vector<uint8_t> pose{static_cast<uint8_t>(Msg::Pose)};
+    Writer pw(pose);
+    pw.U8(0);
+    pw.VarU(1);
+    pw.VarU(ZigZag(id));
+    NetPose far;
+    far.position = {50, 0, 0};
+    WritePose(pw, far);
+    std::vector<uint8_t> packet;
+    AppendMessage(packet, delta);
+    AppendMessage(packet, pose);
+    ASSERT_EQ(links.size(), 2u);
+    links[1].lock()->Send(packet);
+    Settle(20);
+    EXPECT_EQ(a.ProbeOf(id)->score.Raw(), 10) << "the forged write reached the authority";
+    EXPECT_NEAR(a.R().FindObject(id)->GetTransform().Position().x, 0.0f, 1e-4f);
+    EXPECT_EQ(server->Core().RefusedWrites(), 2u) << "the server counts what it drops";
+    auto stored = server->Core().StoredProperty("eu", "Room", id, 0, 0);
+    ASSERT_EQ(stored.size(), 4u);
+    int32_t kept = 0;
+    std::memcpy(&kept, stored.data(), 4);
+    EXPECT_EQ(kept, 10) << "late joiners get the authority's value";
+
+    a.world->MakeCurrent();
+    a.ProbeOf(id)->score = 11;
+    ASSERT_TRUE(RunUntil([&] { return b.ProbeOf(id)->score.Raw() == 11; }));
+}
+
+TEST_F(EnetSessionTest, StoppingTheServerTellsEveryClientWhy) {
+    SeedAccount("alice");
+    SeedAccount("bob");
+    StartServer();
+    Peer& a = AddPeer("alice");
+    Peer& b = AddPeer("bob");
+    JoinAll();
+    server->Shutdown(ShutdownReason::DisconnectedByServerLogic);
+    for (Peer* p : {&a, &b}) {
+        EXPECT_EQ(ShutdownOf(*p), ShutdownReason::DisconnectedByServerLogic) << p->user;
+        EXPECT_EQ(p->rec.disconnects, (std::vector<ShutdownReason>{ShutdownReason::DisconnectedByServerLogic}));
+        EXPECT_EQ(p->rec.shutdowns.size(), 1u);
+    }
+}
+
+TEST_F(EnetSessionTest, AServerKilledMidSessionEndsEachClientsSessionByTimeOut) {
+    SeedAccount("alice");
+    SeedAccount("bob");
+    StartServer();
+    auto options = LinkOptions();
+    options.timeoutMinMs = 300;
+    options.timeoutMaxMs = 800;
+    Peer& a = AddPeer("alice", options);
+    Peer& b = AddPeer("bob", options);
+    JoinAll();
+    a.world->MakeCurrent();
+    a.R().Spawn(kProbe, {}, Quaternion::Identity());
+    Settle();
+    server->Kill();
+    for (Peer* p : {&a, &b}) {
+        EXPECT_EQ(ShutdownOf(*p, 20000), ShutdownReason::CloudTimeout) << p->user;
+        EXPECT_EQ(p->rec.disconnects.size(), 1u);
+        EXPECT_FALSE(p->R().IsRunning());
+    }
+    Settle(5);  // the runners stay down, quietly
+    for (Peer* p : {&a, &b}) EXPECT_EQ(p->rec.shutdowns.size(), 1u);
+}
+
+TEST_F(EnetSessionTest, PosesConvergeWhenAFifthOfThePoseChannelIsLost) {
+    SeedAccount("alice");
+    SeedAccount("bob");
+    StartServer();
+    auto lossy = LinkOptions();
+    lossy.dropUnreliablePercent = 20;
+    lossy.seed = 7;
+    Peer& a = AddPeer("alice", lossy);
+    lossy.seed = 11;
+    Peer& b = AddPeer("bob", lossy);
+    JoinAll();
+    a.world->MakeCurrent();
+    NetworkId id = a.R().Spawn(kProbe, {}, Quaternion::Identity())->Id();
+    ASSERT_TRUE(RunUntil([&] { return b.ProbeOf(id) != nullptr; }));
+    Transform& mine = a.R().FindObject(id)->GetTransform();
+    for (int i = 1; i <= 120; ++i) {
+        a.world->MakeCurrent();
+        mine.SetPosition({0.05f * static_cast<float>(i), 0, -0.02f * static_cast<float>(i)});
+        mine.SetRotation(Quaternion::Euler(0, 1.5f * static_cast<float>(i), 0));
+        Frame();
+    }
+    Transform& copy = b.R().FindObject(id)->GetTransform();
+    ASSERT_TRUE(RunUntil([&] { return std::abs(copy.Position().x - 6.0f) < 1.0f / 256.0f; }, 1200))
+        << "the proxy stopped at x = " << copy.Position().x;
+    EXPECT_NEAR(copy.Position().z, -2.4f, 1.0f / 256.0f);
+    EXPECT_LT(Angle(copy.Rotation(), Quaternion::Euler(0, 180, 0)), 0.5f);
+    uint64_t dropped = 0;
+    for (auto& l : links)
+        if (auto link = l.lock()) dropped += link->DroppedPoses();
+    EXPECT_GT(dropped, 10u) << "the loss was really simulated";
+}
+
+}  // namespace
+}  // namespace enettest
