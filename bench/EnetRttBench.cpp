@@ -5,12 +5,17 @@
 //                 runner B, whose handler answers with a call back to A (the
 //                 same four hops, with the runners' frames, the codec and the
 //                 session core on the way).
-// Reported: us per round trip, and `ratio` = rpc_server / raw_enet (target
-// at most 1.3) on the rpc benchmark once both have run.
+// The session server runs with its default capacity; ENet walks every peer
+// slot on each service, so the raw relay runs once with as many slots as the
+// server has (the same transport, `raw_enet/<slots>`) and once with 4.
+// Reported: us per round trip, and on the rpc benchmark once the raw ones
+// have run `ratio` = rpc_server / raw_enet at the server's slot count
+// (target at most 1.3) and `ratio_vs_4_slots`.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +36,10 @@ using namespace plat;
 using namespace plat::net;
 using Clock = std::chrono::steady_clock;
 
-double gRawUs = 0;
+std::map<int64_t, double> gRawUs;  // by peer slots
+
+// The ENet peer slots of a session server with the default settings.
+size_t ServerSlots() { return sessionserver::EnetPeerSlots(sessionserver::ServerSettings{}); }
 
 struct Pinger : NetworkBehaviour {
     int pongs = 0;
@@ -62,12 +70,12 @@ void BM_RawEnetRoundTrip(benchmark::State& state) {
     ENetAddress any{};
     enet_address_set_host(&any, "127.0.0.1");
     any.port = 0;
-    ENetHost* relay = enet_host_create(&any, 4, 2, 0, 0);
+    ENetHost* relay = enet_host_create(&any, static_cast<size_t>(state.range(0)), 2, 0, 0);
     ENetAddress relayAddress{};
     enet_socket_get_address(relay->socket, &relayAddress);
     ENetHost* a = enet_host_create(nullptr, 1, 2, 0, 0);
     ENetHost* b = enet_host_create(nullptr, 1, 2, 0, 0);
-    for (ENetHost* h : {relay, a, b}) h->checksum = enet_crc32;
+    for (ENetHost* h : {relay, a, b}) UseEnetChecksum(h);
     ENetPeer* toRelayA = enet_host_connect(a, &relayAddress, 2, 0);
     ENetPeer* toRelayB = enet_host_connect(b, &relayAddress, 2, 0);
     std::vector<ENetPeer*> relayPeers;
@@ -111,9 +119,10 @@ void BM_RawEnetRoundTrip(benchmark::State& state) {
                 }
         }
     }
-    gRawUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
-             static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["us_per_round_trip"] = gRawUs;
+    double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    gRawUs[state.range(0)] = us;
+    state.counters["us_per_round_trip"] = us;
     for (ENetHost* h : {a, b, relay}) enet_host_destroy(h);
 }
 
@@ -137,8 +146,6 @@ struct RpcRig {
         s.token = "bench";
         s.backendBase = "http://127.0.0.1:9";
         s.allowInlineAuth = true;
-        // Sized like the raw relay: ENet walks every peer slot on each service.
-        s.limits.maxConnections = 4;
         s.limits.rpcsPerSecond = 1'000'000;
         s.limits.messagesPerSecond = 1'000'000;
         server = std::make_unique<sessionserver::SessionServer>(s, [](const std::string&) {});
@@ -196,6 +203,7 @@ void BM_RpcRoundTripThroughServer(benchmark::State& state) {
         return;
     }
     int32_t n = 0;
+    const auto before = rig.server->UdpTraffic();
     auto start = Clock::now();
     for (auto _ : state) {
         rig.worlds[0]->MakeCurrent();
@@ -206,10 +214,23 @@ void BM_RpcRoundTripThroughServer(benchmark::State& state) {
     double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
                 static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["us_per_round_trip"] = us;
-    if (gRawUs > 0) state.counters["ratio"] = us / gRawUs;
+    const auto after = rig.server->UdpTraffic();
+    const double trips = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["server_datagrams_per_trip"] =
+        static_cast<double>(static_cast<uint32_t>(after.datagramsIn - before.datagramsIn) +
+                            static_cast<uint32_t>(after.datagramsOut - before.datagramsOut)) / trips;
+    auto at = static_cast<int64_t>(ServerSlots());
+    if (gRawUs.count(at)) state.counters["ratio"] = us / gRawUs[at];
+    if (gRawUs.count(4)) state.counters["ratio_vs_4_slots"] = us / gRawUs[4];
+    state.counters["server_slots"] = static_cast<double>(at);
 }
 
-BENCHMARK(BM_RawEnetRoundTrip)->Name("raw_enet")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawEnetRoundTrip)
+    ->Name("raw_enet")
+    ->Arg(4)
+    ->Arg(static_cast<int64_t>(ServerSlots()))
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_RpcRoundTripThroughServer)->Name("rpc_server")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

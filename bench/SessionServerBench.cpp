@@ -2,17 +2,35 @@
 // loopback. Each client is an ENet peer (16 peers on one client host per
 // session) that speaks the protocol itself: it joins, spawns one object and
 // then, every tick, sends that object's pose; every 6th tick a property
-// delta, every 30th a remote call. One benchmark iteration is one tick: the
-// clients send, then the server's event loop takes everything in, runs the
-// session core, relays, and flushes (timed); then the clients drain what
-// came back (not timed). Runs on one thread, so on one core.
-// Reported: us per tick (mean), p50/p99/max tick in microseconds (target
-// for p99: under 5000 at 60 ticks a second).
+// delta, every 30th a remote call. One benchmark iteration is one tick, in
+// lockstep: the clients (on a thread of their own) send, then the server's
+// event loop takes everything in, runs the session core, relays and
+// flushes (timed, on the benchmark's thread), then the clients drain what
+// came back. The clients' own work is never inside the timed tick.
+// Reported: p50/p99/max of the tick's wall time and of the server thread's
+// CPU time in microseconds (target for p99: under 5000 at 60 ticks a
+// second on one core; on a loaded machine the wall time also holds the time
+// the thread waited for a core), and `udp_drops`, the datagrams the kernel
+// dropped for want of buffer room while the ticks ran (any other process's
+// drops included), and the datagrams the server took in and sent per tick.
+// udp_floor_64x16 then moves as many datagrams of the same sizes through
+// plain sockets: the kernel's share of the tick on this machine, which no
+// change above the socket can take away.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <enet/enet.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -86,7 +104,7 @@ struct Rig {
         // comes (a burst of a thousand handshakes at once overflows loopback).
         for (int si = 0; si < kSessions; ++si) {
             ENetHost* h = enet_host_create(nullptr, kClientsPerSession, 2, 0, 0);
-            h->checksum = enet_crc32;
+            UseEnetChecksum(h);
             hosts.push_back(h);
             clients[si].resize(kClientsPerSession);
             for (auto& c : clients[si]) {
@@ -221,6 +239,71 @@ struct Rig {
     }
 };
 
+// What one server tick moved, for the floor benchmark.
+struct TickTraffic {
+    double datagramsIn = 0, datagramsOut = 0, bytesIn = 0, bytesOut = 0, cpuP50 = 0, cpuP99 = 0;
+};
+TickTraffic gTick;
+
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The kernel's count of UDP datagrams dropped for want of receive buffer.
+double UdpBufferDrops() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string names, values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (names.rfind("Udp:", 0) != 0) continue;
+        std::istringstream n(names), v(values);
+        std::string name, value;
+        while (n >> name && v >> value)
+            if (name == "RcvbufErrors") return std::stod(value);
+    }
+    return 0;
+}
+
+// The simulated clients' thread, stepped by the benchmark: one phase at a
+// time, the server never running while the clients do.
+class ClientThread {
+public:
+    explicit ClientThread(Rig& rig) : rig(rig), thread([this] { Loop(); }) {}
+    ~ClientThread() {
+        Run(Phase::Stop);
+        thread.join();
+    }
+    void SendTick() { Run(Phase::Send); }
+    void Drain() { Run(Phase::Drain); }
+
+private:
+    enum class Phase { Idle, Send, Drain, Stop };
+    void Run(Phase p) {
+        std::unique_lock lock(mutex);
+        phase = p;
+        changed.notify_all();
+        if (p != Phase::Stop) changed.wait(lock, [&] { return phase == Phase::Idle; });
+    }
+    void Loop() {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return phase != Phase::Idle; });
+            if (phase == Phase::Stop) return;
+            if (phase == Phase::Send) rig.SendTick();
+            else
+                for (size_t si = 0; si < rig.hosts.size(); ++si) rig.Drain(rig.hosts[si], static_cast<int>(si));
+            phase = Phase::Idle;
+            changed.notify_all();
+        }
+    }
+    Rig& rig;
+    std::mutex mutex;
+    std::condition_variable changed;
+    Phase phase = Phase::Idle;
+    std::thread thread;
+};
+
 void BM_SessionServerTick(benchmark::State& state) {
     Rig rig;
     if (!rig.AllIn()) {
@@ -237,28 +320,118 @@ void BM_SessionServerTick(benchmark::State& state) {
         state.SkipWithError("not every simulated client got into its session");
         return;
     }
-    std::vector<double> ticks;
+    ClientThread clients(rig);
+    // A few ticks to settle what the joins left in flight.
+    for (int i = 0; i < 30; ++i) {
+        clients.SendTick();
+        rig.server->RunOnce(0);
+        clients.Drain();
+    }
+    std::vector<double> wall, cpu;
+    const double dropsBefore = UdpBufferDrops();
+    const auto before = rig.server->UdpTraffic();
     for (auto _ : state) {
         state.PauseTiming();
-        rig.SendTick();
+        clients.SendTick();
         state.ResumeTiming();
         auto start = Clock::now();
+        double cpuStart = ThreadCpuUs();
         rig.server->RunOnce(0);
-        ticks.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        cpu.push_back(ThreadCpuUs() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         state.PauseTiming();
-        for (size_t si = 0; si < rig.hosts.size(); ++si) rig.Drain(rig.hosts[si], static_cast<int>(si));
+        clients.Drain();
         state.ResumeTiming();
     }
-    std::sort(ticks.begin(), ticks.end());
-    auto at = [&](double q) { return ticks.empty() ? 0.0 : ticks[std::min(ticks.size() - 1, static_cast<size_t>(q * ticks.size()))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = ticks.empty() ? 0.0 : ticks.back();
+    const double drops = UdpBufferDrops() - dropsBefore;
+    const auto after = rig.server->UdpTraffic();
+    const double ticks = static_cast<double>(std::max<size_t>(1, wall.size()));
+    // (ENet's counters are 32-bit; a run stays far below their wrap.)
+    gTick.datagramsIn = static_cast<double>(static_cast<uint32_t>(after.datagramsIn - before.datagramsIn)) / ticks;
+    gTick.datagramsOut = static_cast<double>(static_cast<uint32_t>(after.datagramsOut - before.datagramsOut)) / ticks;
+    gTick.bytesIn = static_cast<double>(static_cast<uint32_t>(after.bytesIn - before.bytesIn)) / ticks;
+    gTick.bytesOut = static_cast<double>(static_cast<uint32_t>(after.bytesOut - before.bytesOut)) / ticks;
+    state.counters["datagrams_in"] = gTick.datagramsIn;
+    state.counters["datagrams_out"] = gTick.datagramsOut;
+    auto at = [](std::vector<double>& v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+    };
+    state.counters["p50_us"] = at(wall, 0.50);
+    state.counters["p99_us"] = at(wall, 0.99);
+    state.counters["max_us"] = wall.empty() ? 0.0 : wall.back();
+    state.counters["cpu_p50_us"] = at(cpu, 0.50);
+    state.counters["cpu_p99_us"] = at(cpu, 0.99);
+    gTick.cpuP50 = state.counters["cpu_p50_us"];
+    gTick.cpuP99 = state.counters["cpu_p99_us"];
+    state.counters["cpu_max_us"] = cpu.empty() ? 0.0 : cpu.back();
     state.counters["clients"] = kSessions * kClientsPerSession;
     state.counters["refused"] = static_cast<double>(rig.server->Core().RefusedWrites());
+    state.counters["udp_drops"] = drops;
 }
 
-BENCHMARK(BM_SessionServerTick)->Name("server_tick_64x16")->Unit(benchmark::kMicrosecond)->Iterations(600);
+// The floor under the tick on this machine: the same number of datagrams of
+// the same mean sizes as a server tick moved, in and out through plain UDP
+// sockets on loopback (no ENet, no sessions), one system call each. Its CPU
+// time is what the kernel alone costs the server's thread; `tick_over_floor`
+// compares the server tick's CPU p50 with it.
+int LoopbackSocket(sockaddr_in& address) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    int buffer = 4 * 1024 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    return fd;
+}
+
+void BM_UdpFloor(benchmark::State& state) {
+    if (gTick.datagramsIn <= 0 || gTick.datagramsOut <= 0) {
+        state.SkipWithError("runs after server_tick_64x16");
+        return;
+    }
+    const auto in = static_cast<size_t>(gTick.datagramsIn), out = static_cast<size_t>(gTick.datagramsOut);
+    std::vector<uint8_t> small(static_cast<size_t>(gTick.bytesIn / gTick.datagramsIn), 1);
+    std::vector<uint8_t> large(static_cast<size_t>(gTick.bytesOut / gTick.datagramsOut), 2);
+    std::vector<uint8_t> buffer(4096);
+    sockaddr_in serverAddress{};
+    int server = LoopbackSocket(serverAddress);
+    std::vector<sockaddr_in> clientAddress(kSessions);
+    std::vector<int> clients(kSessions);
+    for (int i = 0; i < kSessions; ++i) clients[i] = LoopbackSocket(clientAddress[i]);
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < in; ++i)
+            ::sendto(clients[i % clients.size()], small.data(), small.size(), 0,
+                     reinterpret_cast<sockaddr*>(&serverAddress), sizeof serverAddress);
+        state.ResumeTiming();
+        double start = ThreadCpuUs();
+        while (::recv(server, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0) {}
+        for (size_t i = 0; i < out; ++i)
+            ::sendto(server, large.data(), large.size(), 0,
+                     reinterpret_cast<sockaddr*>(&clientAddress[i % clientAddress.size()]), sizeof(sockaddr_in));
+        cpu.push_back(ThreadCpuUs() - start);
+        state.PauseTiming();
+        for (int c : clients)
+            while (::recv(c, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0) {}
+        state.ResumeTiming();
+    }
+    for (int fd : clients) ::close(fd);
+    ::close(server);
+    std::sort(cpu.begin(), cpu.end());
+    double p50 = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+    state.counters["cpu_p50_us"] = p50;
+    state.counters["cpu_p99_us"] = cpu.empty() ? 0 : cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+    state.counters["datagrams"] = static_cast<double>(in + out);
+    if (p50 > 0) state.counters["tick_over_floor"] = gTick.cpuP50 / p50;
+}
+
+BENCHMARK(BM_SessionServerTick)->Name("server_tick_64x16")->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_UdpFloor)->Name("udp_floor_64x16")->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 

@@ -27,7 +27,7 @@ struct Account {
     std::string equipped;  // "&" list, one entry per slot
     bool isMod = false;
     bool rulesRead = false;
-    std::string nextLevel = "Level 0";
+    std::string nextLevel = "Scenes/Levels/Level 0";
     std::string skinUnlocks;
     std::string emotes = "&";
     std::string inventory = "100&0&0&0&0&100";

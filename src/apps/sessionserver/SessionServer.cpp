@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include "platform/net/Wire.h"
 
@@ -17,10 +19,26 @@ namespace {
 
 ConnId IdOf(ENetPeer* peer) { return static_cast<ConnId>(reinterpret_cast<uintptr_t>(peer->data)); }
 
-void SendReliable(ENetPeer* peer, const std::vector<uint8_t>& packet) {
-    for (auto& chunk : plat::net::CutIntoChunks(packet)) {
-        ENetPacket* p = enet_packet_create(chunk.data(), chunk.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (p && enet_peer_send(peer, plat::net::kReliableChannel, p) != 0) enet_packet_destroy(p);
+// ENet takes in at most this many datagrams per service call.
+constexpr uint32_t kDatagramsPerService = 256;
+// The UDP socket's buffers: room for a tick of a full server's traffic.
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+// ENet's timers (resends, pings, time-outs) run at least this often.
+constexpr int64_t kServiceEveryUs = 1000;
+// Service calls per RunOnce at most (the rest waits for the next tick).
+constexpr int kMaxServiceRounds = 64;
+
+// One reliable stream as its chunks (a flag byte, then at most a chunk's
+// worth), written straight into the packets ENet sends.
+void SendReliable(ENetPeer* peer, std::span<const uint8_t> packet) {
+    for (size_t at = 0; at < packet.size();) {
+        size_t n = std::min(plat::net::kEnetChunkBytes, packet.size() - at);
+        ENetPacket* p = enet_packet_create(nullptr, n + 1, ENET_PACKET_FLAG_RELIABLE);
+        if (!p) return;
+        p->data[0] = at + n < packet.size() ? 1 : 0;
+        std::memcpy(p->data + 1, packet.data() + at, n);
+        if (enet_peer_send(peer, plat::net::kReliableChannel, p) != 0) enet_packet_destroy(p);
+        at += n;
     }
 }
 
@@ -35,6 +53,10 @@ const char* EventVerb(plat::net::SessionEvent::Kind kind) {
 }
 
 }  // namespace
+
+size_t EnetPeerSlots(const ServerSettings& settings) {
+    return std::clamp<size_t>(settings.limits.maxConnections + 16, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+}
 
 std::string LogText(const std::string& text) {
     std::string out = "\"";
@@ -83,14 +105,22 @@ bool SessionServer::Start(std::string& error) {
         return false;
     }
     address.port = settings.udpPort;
-    size_t peers = std::clamp<size_t>(settings.limits.maxConnections + 16, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    host = enet_host_create(&address, peers, 2, 0, 0);
+    host = enet_host_create(&address, EnetPeerSlots(settings), 2, 0, 0);
     if (!host) {
         error = "cannot listen on UDP " + settings.udpHost + ":" + std::to_string(settings.udpPort);
         return false;
     }
-    host->checksum = enet_crc32;
+    plat::net::UseEnetChecksum(host);
     host->maximumPacketSize = plat::net::kEnetMaxPacketBytes;
+    // A tick's datagrams from every client wait in the socket until the
+    // tick takes them in; ENet's default buffer holds a few hundred and the
+    // kernel drops the rest.
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    int granted = 0;
+    if (enet_socket_get_option(host->socket, ENET_SOCKOPT_RCVBUF, &granted) == 0 && granted < kSocketBufferBytes)
+        log("the UDP receive buffer is " + std::to_string(granted / 1024) +
+            " KiB (net.core.rmem_max caps it); under load datagrams may be dropped");
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
     udpPort = bound.port;
@@ -121,6 +151,7 @@ bool SessionServer::Start(std::string& error) {
         if (e.player.IsRealPlayer()) line += "player " + std::to_string(e.player.id) + " ";
         log(line + EventVerb(e.kind));
     };
+    config.separatePoses = true;
     core = std::make_unique<plat::net::SessionCore>(std::move(config));
 
     VerifierSettings vs;
@@ -153,6 +184,11 @@ bool SessionServer::Start(std::string& error) {
         ", sessions (UDP) " + settings.udpHost + ":" + std::to_string(udpPort) + ", regions" + regionList +
         (config.acceptInlineAuth ? ", inline authentication accepted (loopback)" : ""));
     return true;
+}
+
+SessionServer::Traffic SessionServer::UdpTraffic() const {
+    if (!host) return {};
+    return {host->totalReceivedPackets, host->totalSentPackets, host->totalReceivedData, host->totalSentData};
 }
 
 void SessionServer::HandleEvent(void* raw) {
@@ -217,53 +253,86 @@ void SessionServer::HandleEvent(void* raw) {
     }
 }
 
-void SessionServer::SendOutput() {
-    for (auto& [to, packet] : core->TakeOutput()) {
+bool SessionServer::SendOutput() {
+    bool sent = false;
+    core->DrainOutput([&](ConnId to, std::span<const uint8_t> messages, std::span<const uint8_t> poses) {
         auto it = conns.find(to);
-        if (it == conns.end()) continue;
-        reliable.clear();
-        poses.clear();
-        plat::net::ForEachMessage(packet, [&](Msg kind, std::span<const uint8_t> body) {
+        if (it == conns.end()) return;
+        sent = true;
+        plat::net::ForEachMessage(messages, [&](Msg kind, std::span<const uint8_t> body) {
             if ((kind == Msg::Refused || kind == Msg::Kick) && !body.empty() &&
                 body[0] <= static_cast<uint8_t>(ShutdownReason::AlreadyRunning))
                 closing[to] = static_cast<ShutdownReason>(body[0]);
-            std::span<const uint8_t> whole(body.data() - 1, body.size() + 1);
-            plat::net::AppendMessage(kind == Msg::Pose ? poses : reliable, whole);
         });
-        if (!reliable.empty()) SendReliable(it->second.peer, reliable);
+        if (!messages.empty()) SendReliable(it->second.peer, messages);
         if (!poses.empty()) {
             ENetPacket* p = enet_packet_create(poses.data(), poses.size(), 0);
             if (p && enet_peer_send(it->second.peer, plat::net::kPoseChannel, p) != 0) enet_packet_destroy(p);
         }
-    }
+    });
     for (ConnId id : core->TakeClosed()) {
         auto it = conns.find(id);
         if (it == conns.end()) continue;
         auto reason = closing.count(id) ? closing[id] : ShutdownReason::DisconnectedByServerLogic;
         closing[id] = reason;
         enet_peer_disconnect_later(it->second.peer, static_cast<uint32_t>(reason));
+        sent = true;
     }
+    return sent;
 }
 
 void SessionServer::RunOnce(int waitMs) {
     if (!host) return;
-    // One service takes in what the socket holds; the events it queued are
-    // then dispatched without walking every peer again.
+    // A poll that finds nothing to read skips ENet's service (two walks
+    // over every peer slot) unless its own timers are due: resends, pings
+    // and time-outs run at millisecond steps.
+    const int64_t now = NowUs();
+    if (waitMs <= 0 && now - lastServiceUs < kServiceEveryUs) {
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        if (enet_socket_wait(host->socket, &condition, 0) == 0 && !(condition & ENET_SOCKET_WAIT_RECEIVE)) {
+            core->Advance(now);
+            if (SendOutput()) enet_host_flush(host);
+            return;
+        }
+    }
+    lastServiceUs = now;
+    // Every service call walks every peer slot, so call it only as often as
+    // the socket needs: again only when the last call took in a full batch
+    // or stopped early on a connection event. The events each call queued
+    // are dispatched without servicing again.
     ENetEvent ev;
-    int rc = enet_host_service(host, &ev, static_cast<enet_uint32>(std::max(0, waitMs)));
-    for (int rounds = 0; rc > 0 && rounds < 64; ++rounds) {
-        do HandleEvent(&ev);
-        while (enet_host_check_events(host, &ev) > 0);
-        rc = enet_host_service(host, &ev, 0);
+    bool handled = false;
+    for (int round = 0; round < kMaxServiceRounds && host; ++round) {
+        const uint32_t before = host->totalReceivedPackets;
+        int rc = enet_host_service(host, &ev, round == 0 ? static_cast<enet_uint32>(std::max(0, waitMs)) : 0);
+        if (rc < 0) break;
+        const bool early = rc > 0 && ev.type != ENET_EVENT_TYPE_RECEIVE;
+        while (rc > 0) {
+            handled = true;
+            HandleEvent(&ev);
+            rc = host ? enet_host_check_events(host, &ev) : 0;
+        }
+        if (!host || (host->totalReceivedPackets - before < kDatagramsPerService && !early)) break;
     }
     core->Advance(NowUs());
-    SendOutput();
-    enet_host_flush(host);
+    // One flush a tick: each peer gets what the tick relayed to it in as few
+    // datagrams as fit. A tick with nothing to send skips it (it walks every
+    // peer slot too).
+    if (SendOutput() || handled) enet_host_flush(host);
 }
 
 void SessionServer::Run(const std::atomic<bool>& stop) {
-    const int waitMs = std::max(1, 1000 / std::max(1, settings.tickRate));
-    while (!stop.load() && host) RunOnce(waitMs);
+    // At most one relay per tick: a quiet server answers the first datagram
+    // at once, a busy one gathers a tick's traffic into each peer's packet.
+    const auto tick = std::chrono::microseconds(1'000'000 / std::max(1, settings.tickRate));
+    const auto waitMs = static_cast<enet_uint32>(std::max<int64_t>(1, tick.count() / 1000));
+    while (!stop.load() && host) {
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+        enet_socket_wait(host->socket, &condition, waitMs);
+        auto started = std::chrono::steady_clock::now();
+        RunOnce(0);
+        std::this_thread::sleep_until(started + tick);
+    }
     Shutdown(ShutdownReason::DisconnectedByServerLogic);
 }
 

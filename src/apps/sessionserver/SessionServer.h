@@ -2,11 +2,13 @@
 // The session server: the session core (the same rules as the in-process
 // service) behind an ENet host, with the TLS front door and the account
 // verifier beside it. The event loop runs on the caller's thread:
-//   RunOnce   services the host (waiting at most `waitMs` for the first
-//             event), hands every packet to the core in arrival order and
-//             sends what the core answers at once;
-//   Run       does that at the tick rate until told to stop, then shuts down
-//             cleanly, telling every client the reason.
+//   RunOnce   one tick: takes in everything the socket holds (waiting at
+//             most `waitMs` for the first event), hands every packet to the
+//             core in arrival order, then sends what the core answers, one
+//             packet per peer and channel, and flushes once;
+//   Run       wakes on traffic, runs at most one tick per tick period until
+//             told to stop, then shuts down cleanly, telling every client
+//             the reason.
 // Channel 0 (reliable, ordered) carries everything but poses, channel 1
 // (unreliable, sequenced) only poses. Every session created, joined, left
 // and closed gets a log line; tokens and authentication values never do.
@@ -54,6 +56,11 @@ public:
     AccountVerifier& Verifier() { return *verifier; }
     size_t Connections() const { return connections.load(); }
     uint64_t DroppedPackets() const { return droppedPackets; }
+    // What the UDP host has taken in and sent out (operators, benchmarks).
+    struct Traffic {
+        uint64_t datagramsIn = 0, datagramsOut = 0, bytesIn = 0, bytesOut = 0;
+    };
+    Traffic UdpTraffic() const;
     bool Running() const { return host != nullptr; }
 
 private:
@@ -62,7 +69,7 @@ private:
         plat::net::ChunkJoiner joiner{4 * plat::net::kMaxMessageBytes};
     };
     void HandleEvent(void* event);
-    void SendOutput();
+    bool SendOutput();  // true: something was queued
     int64_t NowUs() const;
 
     ServerSettings settings;
@@ -79,8 +86,12 @@ private:
     std::atomic<size_t> connections{0};
     uint64_t droppedPackets = 0;
     int64_t startUs = 0;
-    std::vector<uint8_t> reliable, poses;
+    int64_t lastServiceUs = -1'000'000;
 };
+
+// The ENet peer slots a server with these settings opens: its connection
+// capacity and a few for connections being turned away.
+size_t EnetPeerSlots(const ServerSettings& settings);
 
 // A session or player name as one safe log token.
 std::string LogText(const std::string& text);

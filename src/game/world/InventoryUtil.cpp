@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/account/AddGemsAndRank.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
@@ -84,11 +85,13 @@ std::string InventoryUtil::InventoryString(float health) const {
 
 void InventoryUtil::BuildProgressForm(plat::web::Form& form, std::string_view inventory) {
     const AccountInfo& account = AccountInfo::Get();
-    form.Add("id", account.id);
-    form.Add("chips", plat::FormatInt(account.chips));
-    form.Add("rank", AccountInfo::IsSpecialRank(account.rank) ? account.rank : plat::FormatInt(account.rankRaw));
-    form.Add("level", CommonVars::Get().nextLevel);
-    form.Add("inventory", std::string(inventory));
+    ProgressValues values;
+    values.id = account.id;
+    values.chips = plat::FormatInt(account.chips);
+    values.rank = AccountInfo::IsSpecialRank(account.rank) ? account.rank : plat::FormatInt(account.rankRaw);
+    values.level = CommonVars::Get().nextLevel;
+    values.inventory = std::string(inventory);
+    FillProgressForm(form, values);
 }
 
 float InventoryUtil::HealthForString() const {

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,6 +18,59 @@ bool EnsureEnet() {
         if (ready) std::atexit(enet_deinitialize);
     });
     return ready;
+}
+
+namespace {
+
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes.
+struct CrcTables {
+    uint32_t t[8][256];
+    constexpr CrcTables() : t{} {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
+};
+constexpr CrcTables kCrc;
+
+uint32_t CrcUpdate(uint32_t crc, const uint8_t* data, size_t size) {
+    while (size >= 8) {
+        uint32_t lo = crc ^ (uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                             uint32_t(data[3]) << 24);
+        uint32_t hi = uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 | uint32_t(data[7]) << 24;
+        crc = kCrc.t[7][lo & 0xFF] ^ kCrc.t[6][(lo >> 8) & 0xFF] ^ kCrc.t[5][(lo >> 16) & 0xFF] ^ kCrc.t[4][lo >> 24] ^
+              kCrc.t[3][hi & 0xFF] ^ kCrc.t[2][(hi >> 8) & 0xFF] ^ kCrc.t[1][(hi >> 16) & 0xFF] ^ kCrc.t[0][hi >> 24];
+        data += 8;
+        size -= 8;
+    }
+    while (size-- > 0) crc = (crc >> 8) ^ kCrc.t[0][(crc ^ *data++) & 0xFF];
+    return crc;
+}
+
+// ENet puts the checksum on the wire in network order.
+uint32_t Finish(uint32_t crc) { return ENET_HOST_TO_NET_32(~crc); }
+
+enet_uint32 ChecksumCallback(const ENetBuffer* buffers, size_t count) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i)
+        crc = CrcUpdate(crc, static_cast<const uint8_t*>(buffers[i].data), buffers[i].dataLength);
+    return Finish(crc);
+}
+
+}  // namespace
+
+uint32_t EnetChecksum(std::span<const std::span<const uint8_t>> pieces) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (auto piece : pieces) crc = CrcUpdate(crc, piece.data(), piece.size());
+    return Finish(crc);
+}
+
+void UseEnetChecksum(ENetHost* host) {
+    if (host) host->checksum = ChecksumCallback;
 }
 
 bool ChunkJoiner::Add(const uint8_t* data, size_t size, std::optional<std::vector<uint8_t>>& complete) {
@@ -79,7 +133,7 @@ void EnetLink::Connect(const ConnectRequest& r) {
 void EnetLink::StartUdp(const std::string& hostName, uint16_t port) {
     host = enet_host_create(nullptr, 1, 2, 0, 0);
     if (!host) return Fail(ShutdownReason::Error);
-    host->checksum = enet_crc32;
+    UseEnetChecksum(host);
     host->maximumPacketSize = kEnetMaxPacketBytes;
     ENetAddress address{};
     if (enet_address_set_host(&address, hostName.c_str()) != 0) return Fail(ShutdownReason::Error);
@@ -161,14 +215,21 @@ void EnetLink::Service(int waitMs) {
         auto reply = frontDoor->Result();
         if (!reply) return;
         frontDoor.reset();
-        if (!reply->ok) return Fail(reply->reason);
+        if (!reply->ok) {
+            refusedAddress = reply->refused;
+            return Fail(reply->reason);
+        }
         ticket = reply->ticket;
         StartUdp(reply->udpHost, reply->udpPort);
     }
     if (!host || !peer) return;
+    // One service takes in what the socket holds; the events it queued are
+    // dispatched without servicing (and polling the socket) again. Only a
+    // connection event stops the intake early, so only then service again.
     ENetEvent ev;
-    while (peer && enet_host_service(host, &ev, static_cast<enet_uint32>(waitMs)) > 0) {
-        waitMs = 0;
+    int rc = enet_host_service(host, &ev, static_cast<enet_uint32>(std::max(0, waitMs)));
+    bool again = rc > 0 && ev.type != ENET_EVENT_TYPE_RECEIVE;
+    while (peer && rc > 0) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 state = State::Connected;
@@ -208,6 +269,12 @@ void EnetLink::Service(int waitMs) {
                 return;
             }
             case ENET_EVENT_TYPE_NONE: break;
+        }
+        if (!peer) return;
+        rc = enet_host_check_events(host, &ev);
+        if (rc <= 0 && again) {
+            rc = enet_host_service(host, &ev, 0);
+            again = rc > 0 && ev.type != ENET_EVENT_TYPE_RECEIVE;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ inline constexpr uint32_t kEnetTimeoutMaxMs = 30'000;
 
 // Starts ENet once for the process; false when it cannot.
 bool EnsureEnet();
+
+// The datagram checksum: ENet's own CRC-32 (the same values, so either end
+// may use either), eight bytes a step instead of one.
+uint32_t EnetChecksum(std::span<const std::span<const uint8_t>> pieces);
+// Makes a host check and stamp its datagrams with EnetChecksum.
+void UseEnetChecksum(ENetHost* host);
 
 // One reliable stream cut into packets and joined again: each packet is a
 // flag byte (1: more follows) and a piece of the stream's packet.
@@ -83,6 +90,7 @@ public:
     bool Poll(std::vector<uint8_t>& packet) override;
     void Close() override;
     double RttSeconds() const override;
+    bool ConnectionRefused() const override { return refusedAddress; }
     uint64_t BytesSent() const override { return bytesSent; }
     void BeginFrame(uint64_t frame, int64_t nowUs) override;
     void EndFrame() override;
@@ -112,6 +120,7 @@ private:
     ChunkJoiner joiner{kMaxFrameBytes};
     bool answered = false;   // HelloAck or Refused seen
     bool finished = false;   // Refused or Kick seen: nothing more to tell
+    bool refusedAddress = false;
     uint64_t bytesSent = 0;
     uint64_t droppedPoses = 0;
     uint64_t rng;

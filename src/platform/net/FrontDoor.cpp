@@ -75,37 +75,46 @@ Wait WaitFor(int fd, short events, Clock::time_point deadline, const std::atomic
     }
 }
 
-// Connects a non-blocking TCP socket; -1 with `reason` set on failure.
+// Connects a non-blocking TCP socket; -1 with `reason` set on failure, and
+// `refused` when every address turned the connection away.
 int ConnectTcp(const std::string& host, uint16_t port, Clock::time_point deadline, const std::atomic<bool>& cancel,
-               ShutdownReason& reason) {
+               ShutdownReason& reason, bool& refused) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
     std::string service = std::to_string(port);
     reason = ShutdownReason::Error;
+    refused = false;
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) return -1;
     int result = -1;
+    bool allRefused = true;
     for (addrinfo* a = found; a && result < 0; a = a->ai_next) {
         int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            allRefused = false;
+            continue;
+        }
         int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS) {
+        int err = rc == 0 ? 0 : errno;
+        if (rc != 0 && err == EINPROGRESS) {
             Wait w = WaitFor(fd, POLLOUT, deadline, cancel);
             if (w != Wait::Ready) {
                 reason = w == Wait::Timeout ? ShutdownReason::CloudTimeout : ShutdownReason::Ok;
                 ::close(fd);
                 break;
             }
-            int err = 0;
+            err = 0;
             socklen_t len = sizeof err;
             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
             rc = err == 0 ? 0 : -1;
         }
+        if (err != ECONNREFUSED) allRefused = false;
         if (rc == 0) result = fd;
         else ::close(fd);
     }
     ::freeaddrinfo(found);
+    if (result < 0 && allRefused && reason == ShutdownReason::Error) refused = true;
     return result;
 }
 
@@ -270,8 +279,13 @@ FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, cons
                                      const std::atomic<bool>& cancel) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeoutMs);
     ShutdownReason reason = ShutdownReason::Error;
-    int fd = ConnectTcp(options.host, options.port, deadline, cancel, reason);
-    if (fd < 0) return Failed(reason);
+    bool refused = false;
+    int fd = ConnectTcp(options.host, options.port, deadline, cancel, reason, refused);
+    if (fd < 0) {
+        FrontDoorReply failed = Failed(reason);
+        failed.refused = refused;
+        return failed;
+    }
 
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);

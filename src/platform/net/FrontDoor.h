@@ -38,6 +38,9 @@ struct FrontDoorRequest {
 struct FrontDoorReply {
     bool ok = false;
     ShutdownReason reason = ShutdownReason::Error;
+    // The address turned the connection away (nothing listening, or a
+    // server that is closing); the reason is then Error.
+    bool refused = false;
     std::string ticket;
     std::string udpHost;
     uint16_t udpPort = 0;
@@ -82,7 +85,8 @@ public:
     FrontDoorClient& operator=(const FrontDoorClient&) = delete;
 
     // The reply once the exchange is over (a failed exchange gives a reply
-    // with its reason: CloudTimeout or Error).
+    // with its reason: CloudTimeout or Error, `refused` when the address
+    // turned the connection away).
     std::optional<FrontDoorReply> Result();
 
 private:

@@ -27,6 +27,9 @@ public:
     virtual bool Poll(std::vector<uint8_t>& packet) = 0;
     virtual void Close() = 0;
     virtual double RttSeconds() const = 0;
+    // The address turned the connection away before any service answered
+    // (nothing listening there, or a server that is closing).
+    virtual bool ConnectionRefused() const { return false; }
     virtual uint64_t BytesSent() const = 0;
     // Frame hooks for services that the runner drives itself.
     virtual void BeginFrame(uint64_t /*frame*/, int64_t /*nowUs*/) {}

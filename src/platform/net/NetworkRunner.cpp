@@ -1095,6 +1095,7 @@ void NetworkRunner::Handle(Msg kind, std::span<const uint8_t> body) {
             return;
         case Msg::Refused: {
             auto reason = ReadReason(r).value_or(ShutdownReason::Error);
+            if (link && link->ConnectionRefused()) return Fail(reason, ConnectFailedReason::Refused);
             return Fail(reason, ConnectFailureOf(reason));
         }
         case Msg::LobbyJoined:

@@ -83,7 +83,8 @@ struct Conn {
     Session* session = nullptr;
     int64_t windowStartUs = 0;
     uint32_t messages = 0, rpcs = 0, dropped = 0;
-    std::vector<uint8_t> out;  // what it gets at the next TakeOutput
+    std::vector<uint8_t> out;    // what it gets at the next TakeOutput
+    std::vector<uint8_t> poses;  // its poses, when they are kept apart
 };
 
 struct LobbyState {
@@ -112,7 +113,7 @@ struct SessionCore::Impl {
     std::map<std::pair<std::string, std::string>, LobbyState> lobbies;                 // (region, lobby)
     std::vector<ConnId> closedNow;
     std::vector<std::pair<size_t, std::span<const uint8_t>>> deltaProps;
-    std::vector<uint8_t> poseRelay;
+    std::vector<uint8_t> poseRelay, poseMsg;
 
     Impl(SessionCore& o, CoreConfig c) : owner(o), config(std::move(c)) {}
 
@@ -124,6 +125,11 @@ struct SessionCore::Impl {
     void SendToSession(Session& s, const std::vector<uint8_t>& msg, ConnId except) {
         for (auto& m : s.members)
             if (m.ready && m.conn != except) AppendMessage(m.link->out, msg);
+    }
+    void SendPosesToSession(Session& s, const std::vector<uint8_t>& msg, ConnId except) {
+        for (auto& m : s.members)
+            if (m.ready && m.conn != except)
+                AppendMessage(config.separatePoses ? m.link->poses : m.link->out, msg);
     }
     // The body as it came, under its kind, to every other member.
     void RelayAsIs(Session& s, Msg kind, std::span<const uint8_t> body, ConnId except) {
@@ -603,12 +609,12 @@ struct SessionCore::Impl {
         }
         for (size_t i = 0; i < refused; ++i) Refused(c);
         if (kept == 0 || c.closed) return;
-        auto msg = Body(Msg::Pose);
-        Writer mw(msg);
+        poseMsg.assign(1, static_cast<uint8_t>(Msg::Pose));
+        Writer mw(poseMsg);
         mw.U8(tick);
         mw.VarU(kept);
         mw.Raw(poseRelay.data(), poseRelay.size());
-        SendToSession(s, msg, c.id);
+        SendPosesToSession(s, poseMsg, c.id);
     }
 
     void OnRpc(Conn& c, Member& me, Reader& r) {
@@ -756,8 +762,22 @@ void SessionCore::Advance(int64_t nowUs) {
 std::vector<std::pair<ConnId, std::vector<uint8_t>>> SessionCore::TakeOutput() {
     std::vector<std::pair<ConnId, std::vector<uint8_t>>> result;
     for (auto& [id, c] : impl->conns)
-        if (!c.out.empty()) result.emplace_back(id, std::exchange(c.out, {}));
+        if (!c.out.empty() || !c.poses.empty()) {
+            c.out.insert(c.out.end(), c.poses.begin(), c.poses.end());
+            c.poses.clear();
+            result.emplace_back(id, std::exchange(c.out, {}));
+        }
     return result;
+}
+
+void SessionCore::DrainOutput(
+    const std::function<void(ConnId, std::span<const uint8_t>, std::span<const uint8_t>)>& send) {
+    for (auto& [id, c] : impl->conns) {
+        if (c.out.empty() && c.poses.empty()) continue;
+        send(id, c.out, c.poses);
+        c.out.clear();
+        c.poses.clear();
+    }
 }
 
 std::vector<ConnId> SessionCore::TakeClosed() { return std::exchange(impl->closedNow, {}); }

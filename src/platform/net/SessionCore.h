@@ -68,6 +68,9 @@ struct CoreConfig {
     bool acceptInlineAuth = true;    // false: only tickets are accepted
     std::vector<std::string> regions;  // the regions served; empty: every known one
     std::function<void(const SessionEvent&)> onSessionEvent;
+    // Set: poses are kept apart from the other messages, for a transport
+    // that sends them on a channel of their own (DrainOutput).
+    bool separatePoses = false;
 };
 
 class SessionCore {
@@ -85,6 +88,11 @@ public:
     void Advance(int64_t nowUs);
     // One packet per connection that has something to read, ascending ids.
     std::vector<std::pair<ConnId, std::vector<uint8_t>>> TakeOutput();
+    // The same without handing over the buffers (they keep their capacity
+    // for the next tick): `send(conn, messages, poses)` for every connection
+    // that has something to read, ascending ids. Poses are empty unless the
+    // core keeps them apart.
+    void DrainOutput(const std::function<void(ConnId, std::span<const uint8_t>, std::span<const uint8_t>)>& send);
     // Connections the core has closed (refused or kicked) since the last call.
     std::vector<ConnId> TakeClosed();
 

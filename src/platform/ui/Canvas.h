@@ -4,10 +4,12 @@
 // the 3D scene at their object's transform. Canvases draw by sorting order;
 // a nested canvas keeps its parent's order unless it overrides sorting.
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "platform/core/Component.h"
+#include "platform/ui/Layout.h"
 
 namespace plat {
 class World;
@@ -51,6 +53,8 @@ public:
 private:
     friend struct LayoutSolver;
     float scaleFactor = 1;
+    LayoutRecord layoutRecord;  // root canvases: what their last layout read
+    uint64_t layoutPass = 0;    // root canvases: their last layout pass
 };
 
 // The nearest canvas at or above the object, enabled or not.

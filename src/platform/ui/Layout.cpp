@@ -1,5 +1,9 @@
 #include "platform/ui/Layout.h"
 
+#include <atomic>
+#include <bit>
+#include <cstring>
+
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
@@ -14,10 +18,16 @@ namespace plat::ui {
 
 namespace {
 
+// The first active and enabled component of T. The pass asks this of every
+// element several times a frame, so it starts from the object's cached
+// lookup and only scans when that first one is disabled.
 template <class T>
 T* ActiveComponent(const GameObject& o) {
-    for (auto* c : o.GetComponents<T>())
-        if (c->IsActiveAndEnabled()) return c;
+    T* first = o.GetComponent<T>();
+    if (!first || first->IsActiveAndEnabled()) return first;
+    for (auto& c : o.Components())
+        if (c->IsActiveAndEnabled())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
 }
 
@@ -30,6 +40,14 @@ void ForEachChildRect(RectTransform& rt, bool activeOnly, F&& f) {
 }
 
 }  // namespace
+
+void LayoutRecord::Float(float f) { Word(std::bit_cast<uint32_t>(f)); }
+
+void LayoutRecord::Pointer(const void* p) {
+    auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+    Word(static_cast<uint32_t>(v));
+    Word(static_cast<uint32_t>(v >> 32));
+}
 
 struct LayoutSolver {
     // Rect from the anchors inside the parent's rect. A move made through
@@ -54,6 +72,7 @@ struct LayoutSolver {
 
     static void PlaceTree(RectTransform& rt) {
         ForEachChildRect(rt, false, [&](RectTransform& c) {
+            c.solvedBy = rt.solvedBy;
             Place(c, rt.rect);
             PlaceTree(c);
         });
@@ -97,9 +116,156 @@ struct LayoutSolver {
         });
     }
 
+    // ---- the record of what a canvas's layout reads ----
+    // One element's words, gathered so the record compares them at once.
+    struct Block {
+        uint32_t w[96];
+        size_t n = 0;
+        void Word(uint32_t v) { w[n++] = v; }
+        void Float(float f) { Word(std::bit_cast<uint32_t>(f)); }
+        void Pointer(const void* p) {
+            auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+            Word(static_cast<uint32_t>(v));
+            Word(static_cast<uint32_t>(v >> 32));
+        }
+        void Put(Vector2 v) {
+            Float(v.x);
+            Float(v.y);
+        }
+        void Put(Vector3 v) {
+            Float(v.x);
+            Float(v.y);
+            Float(v.z);
+        }
+        void Put(Quaternion q) {
+            Float(q.x);
+            Float(q.y);
+            Float(q.z);
+            Float(q.w);
+        }
+        void Put(const Rect& rc) {
+            Float(rc.x);
+            Float(rc.y);
+            Float(rc.width);
+            Float(rc.height);
+        }
+    };
+
+    static void RecordElement(LayoutRecord& r, RectTransform& rt, uint64_t pass, bool& ownsAll) {
+        const GameObject& o = *rt.gameObject;
+        const Transform& t = rt.GetTransform();
+        if (rt.solvedBy != pass) ownsAll = false;
+        Block b;
+        b.Pointer(&rt);
+        b.Word(o.ActiveInHierarchy() ? 1 : 0);
+        b.Put(rt.anchorMin);
+        b.Put(rt.anchorMax);
+        b.Put(rt.pivot);
+        b.Put(rt.anchoredPosition);
+        b.Put(rt.sizeDelta);
+        b.Put(t.LocalPosition());
+        b.Put(t.LocalRotation());
+        b.Put(t.LocalScale());
+        b.Put(rt.rect);
+        b.Put(rt.parentSize);
+        b.Put(rt.preferred);
+        b.Put(rt.writtenLocalPosition);
+        b.Word(rt.placed ? 1 : 0);
+        auto* group = ActiveComponent<LayoutGroup>(o);
+        b.Pointer(group);
+        if (group) {
+            b.Word(static_cast<uint32_t>(group->MainAxis()));
+            b.Float(group->padding.left);
+            b.Float(group->padding.right);
+            b.Float(group->padding.top);
+            b.Float(group->padding.bottom);
+            b.Float(group->spacing);
+            b.Word((group->childControlWidth ? 1u : 0u) | (group->childControlHeight ? 2u : 0u) |
+                   (group->childForceExpandWidth ? 4u : 0u) | (group->childForceExpandHeight ? 8u : 0u));
+        }
+        // Colour and vertical overflow do not change a text's size.
+        auto* text = ActiveComponent<Text>(o);
+        b.Pointer(text);
+        if (text) {
+            b.Pointer(text->font.Get());
+            b.Float(text->fontSize);
+            b.Word((text->richText ? 1u : 0u) | static_cast<uint32_t>(text->rtl) << 1 |
+                   static_cast<uint32_t>(text->horizontalOverflow) << 4);
+        }
+        auto* image = ActiveComponent<Image>(o);
+        b.Pointer(image);
+        if (image) {
+            const Sprite* sprite = image->sprite.Get();
+            b.Pointer(sprite);
+            b.Word(static_cast<uint32_t>(image->type));
+            b.Word(sprite ? static_cast<uint32_t>(sprite->width) : 0);
+            b.Word(sprite ? static_cast<uint32_t>(sprite->height) : 0);
+        }
+        auto* fitter = ActiveComponent<ContentSizeFitter>(o);
+        b.Pointer(fitter);
+        if (fitter) b.Word((fitter->Fits(0) ? 1u : 0u) | (fitter->Fits(1) ? 2u : 0u));
+        b.Word(static_cast<uint32_t>(t.Children().size()));
+        r.Words(b.w, b.n);
+        if (text) r.String(text->text);
+        // The children in order, each marked, so the shape of the tree counts.
+        for (Transform* c : t.Children()) {
+            auto* child = c->gameObject->GetComponent<RectTransform>();
+            r.Word(child ? 1 : 0);
+            if (child) RecordElement(r, *child, pass, ownsAll);
+        }
+    }
+
+    // Records what the canvas's layout reads into its record; returns
+    // whether it matched the previous record. `ownsAll` turns false when an
+    // element was last laid out by another pass than the canvas's own.
+    static bool Record(Canvas& canvas, float screenWidth, float screenHeight, bool& ownsAll) {
+        LayoutRecord& r = canvas.layoutRecord;
+        r.Begin();
+        ownsAll = true;
+        r.Float(screenWidth);
+        r.Float(screenHeight);
+        r.Word(static_cast<uint32_t>(canvas.renderMode));
+        r.Float(canvas.scaleFactor);
+        if (auto* scaler = ActiveComponent<CanvasScaler>(*canvas.gameObject)) {
+            r.Pointer(scaler);
+            r.Word(static_cast<uint32_t>(scaler->uiScaleMode));
+            r.Float(scaler->scaleFactor);
+            r.Float(scaler->referenceResolution.x);
+            r.Float(scaler->referenceResolution.y);
+            r.Float(scaler->match);
+        } else {
+            r.Pointer(nullptr);
+        }
+        auto* root = canvas.GetComponent<RectTransform>();
+        r.Pointer(root);
+        if (root) RecordElement(r, *root, canvas.layoutPass, ownsAll);
+        return r.End();
+    }
+
+    static void SolveNow(Canvas& canvas, float screenWidth, float screenHeight) {
+        // Solved from a state no record saw: the next UI pass lays it out again.
+        canvas.layoutRecord.settled = false;
+        Solve(canvas, screenWidth, screenHeight);
+    }
+
+    static bool Update(Canvas& canvas, float screenWidth, float screenHeight) {
+        LayoutRecord& record = canvas.layoutRecord;
+        bool ownsAll = true;
+        bool unchanged = Record(canvas, screenWidth, screenHeight, ownsAll);
+        if (unchanged && ownsAll && record.settled) return false;
+        Solve(canvas, screenWidth, screenHeight);
+        // Settled when the pass changed nothing it reads: laying the same
+        // state out again gives the same rects.
+        record.settled = Record(canvas, screenWidth, screenHeight, ownsAll);
+        return true;
+    }
+
     static void Solve(Canvas& canvas, float screenWidth, float screenHeight) {
         auto* root = canvas.GetComponent<RectTransform>();
         if (!root) return;
+        static std::atomic<uint64_t> passes{0};
+        canvas.layoutPass = ++passes;
+        root->solvedBy = canvas.layoutPass;
         if (canvas.renderMode == RenderMode::ScreenOverlay) {
             auto* scaler = ActiveComponent<CanvasScaler>(*canvas.gameObject);
             float f = scaler ? scaler->Factor(screenWidth, screenHeight) : 1.0f;
@@ -129,7 +295,11 @@ struct LayoutSolver {
 };
 
 void SolveCanvasLayout(Canvas& rootCanvas, float screenWidth, float screenHeight) {
-    LayoutSolver::Solve(rootCanvas, screenWidth, screenHeight);
+    LayoutSolver::SolveNow(rootCanvas, screenWidth, screenHeight);
+}
+
+bool UpdateCanvasLayout(Canvas& rootCanvas, float screenWidth, float screenHeight) {
+    return LayoutSolver::Update(rootCanvas, screenWidth, screenHeight);
 }
 
 void RebuildLayout(World& world) { world.State<UiSystem>().RebuildLayout(); }

@@ -5,6 +5,8 @@
 // into the object's transform; a move made through the transform is folded
 // back into `anchoredPosition`. The transform's local rotation and scale
 // apply to the element and everything below it.
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/math/Geometry.h"
 #include "platform/math/Matrix4.h"
@@ -54,6 +56,7 @@ private:
     Matrix4 canvasMatrix;
     Vector3 writtenLocalPosition;
     bool placed = false;
+    uint64_t solvedBy = 0;  // the layout pass that last computed this element
 };
 
 }  // namespace plat::ui

@@ -15,8 +15,14 @@ const std::string& Text::FontName() const {
 }
 
 const TextLayout& Text::LayoutAt(float wrapWidth, Cache& cache) const {
-    CacheKey key{text, font.Get(), fontSize, color, richText, rtl, wrapWidth};
-    if (!cache.valid || !(key == cache.key)) {
+    // Compared in place: the layout pass asks every frame, and copying the
+    // string into a key each time would cost more than the lookup saves.
+    const Font* f = font.Get();
+    const CacheKey& k = cache.key;
+    bool hit = cache.valid && k.font == f && k.fontSize == fontSize && k.color == color && k.richText == richText &&
+               k.rtl == rtl && k.wrapWidth == wrapWidth && k.text == text;
+    if (!hit) {
+        CacheKey key{text, f, fontSize, color, richText, rtl, wrapWidth};
         TextLayoutSettings s;
         s.font = font.Get();
         s.style = {color, false, fontSize};

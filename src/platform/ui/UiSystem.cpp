@@ -70,7 +70,7 @@ void UiSystem::RebuildLayout() {
     auto w = static_cast<float>(world.App().screenWidth), h = static_cast<float>(world.App().screenHeight);
     for (size_t i = 0; i < canvases.size(); ++i)
         if (Canvas* c = canvases[i].Get(); c && c->IsActiveAndEnabled() && c->RootCanvas() == c)
-            SolveCanvasLayout(*c, w, h);
+            UpdateCanvasLayout(*c, w, h);
 }
 
 std::vector<Canvas*> UiSystem::SortedCanvases() const {

@@ -49,7 +49,7 @@ TEST_F(BackendFlowsTest, RegisterThenAutoLoginThenUserInfo) {
     EXPECT_EQ(Post("/id/auto-login.php", {{"game_name", "VayleTest"}, {"device_id", "H-OTHER"}}),
               "Device ID does not exist!");
     EXPECT_EQ(Post("/id/auto-login.php", {{"game_name", "VayleTest"}, {"device_id", "H-NEWBIE"}}),
-              "Success!|ID-NEWBIE|Newbie|1|||2026-01-01|2026-01-01|0|0|||0|0|Level 0||&");
+              "Success!|ID-NEWBIE|Newbie|1|||2026-01-01|2026-01-01|0|0|||0|0|Scenes/Levels/Level 0||&");
     EXPECT_EQ(Post("/id/user-info.php", {{"id", "ID-NEWBIE"}, {"game_name", "VayleTest"}}),
               "Success!|ID-NEWBIE|Newbie|1|||2026-01-01|2026-01-01|0|0|||0|100&0&0&0&0&100");
 }
@@ -66,7 +66,7 @@ TEST_F(BackendFlowsTest, LoginGivesTheRecordAndRemembersTheDevice) {
     EXPECT_EQ(Login("Bob", "wrong"), "Password is incorrect!:1");
     std::string record = Login("bob", "hash-Bob", "H-BOB-2");
     EXPECT_EQ(record, "Success!|ID-BOB|Bob|1|Bob@example.invalid||2026-01-01|2026-01-01|12345|77||"
-                      "https://models.example/Bob.glb|0|0|Level 0||&");
+                      "https://models.example/Bob.glb|0|0|Scenes/Levels/Level 0||&");
     EXPECT_TRUE(server->KnowsDevice("ID-BOB", "H-BOB-2"));
     EXPECT_EQ(server->AccountNamed("Bob")->failedTries, 0);
     // Logging out forgets the device; remember-me remembers it again.

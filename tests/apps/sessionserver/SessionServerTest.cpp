@@ -239,6 +239,19 @@ TEST_F(HelloTest, AStartRefusedAtTheFrontDoorEndsWithItsReason) {
     EXPECT_EQ(ShutdownOf(q), ShutdownReason::InvalidRegion);
 }
 
+TEST_F(HelloTest, AnAddressThatTurnsTheConnectionAwayEndsAsRefused) {
+    // A server that has closed: its front door's port now refuses connections.
+    StartServer();
+    auto options = LinkOptions();
+    server->Shutdown(ShutdownReason::Ok, 0);
+    server.reset();
+    Peer& p = AddPeer("alice", options);
+    p.StartWith(ArgsFor(p, "Room"));
+    EXPECT_EQ(ShutdownOf(p), ShutdownReason::Error);
+    EXPECT_EQ(p.rec.connectFailures, (std::vector<ConnectFailedReason>{ConnectFailedReason::Refused}));
+    EXPECT_EQ(Only(p.Lines(), {"continuation"}), (std::vector<std::string>{"continuation Error"}));
+}
+
 // ---- settings and the process ----
 
 TEST(ServerSettingsTest, ReadsTheFileAndTakesTheTokenFromTheDeployment) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef CONTENT_DIR
 #define CONTENT_DIR "content"
@@ -22,6 +24,25 @@ nlohmann::json LoadEnglishTable() {
     return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
 }
 
+// The display-name keys that the item templates read from the string table.
+std::set<std::string> ItemNameKeys() {
+    std::set<std::string> keys;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(CONTENT_DIR) + "/Templates/Items")) {
+        std::ifstream in(entry.path());
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+        if (!j.is_object()) continue;
+        for (const auto& object : j.value("objects", nlohmann::json::array()))
+            for (const auto& component : object.value("components", nlohmann::json::array())) {
+                const nlohmann::json fields = component.value("fields", nlohmann::json::object());
+                if (component.value("type", "") == "Item" && fields.contains("itemDisplayName"))
+                    keys.insert(fields["itemDisplayName"].value("key", ""));
+            }
+    }
+    return keys;
+}
+
+// The table holds the 190 localised strings and, as a separate group, the
+// item display names; nothing else.
 TEST(LangStringsTest, EnglishTableHoldsExactlyTheKeysWithText) {
     const nlohmann::json table = LoadEnglishTable();
     ASSERT_TRUE(table.is_object());
@@ -29,10 +50,15 @@ TEST(LangStringsTest, EnglishTableHoldsExactlyTheKeysWithText) {
     const auto keys = LangStrings::Keys();
     EXPECT_EQ(keys.size(), 190u);
     EXPECT_EQ(std::set<std::string_view>(keys.begin(), keys.end()).size(), keys.size());
-    EXPECT_EQ(table.size(), keys.size());
+    const std::set<std::string> itemNames = ItemNameKeys();
+    EXPECT_GE(itemNames.size(), 9u);
+    for (std::string_view key : keys) EXPECT_FALSE(itemNames.contains(std::string(key))) << key;
+    EXPECT_EQ(table.size(), keys.size() + itemNames.size());
 
-    for (std::string_view key : keys) {
-        const auto it = table.find(std::string(key));
+    std::vector<std::string> expected(keys.begin(), keys.end());
+    expected.insert(expected.end(), itemNames.begin(), itemNames.end());
+    for (const std::string& key : expected) {
+        const auto it = table.find(key);
         ASSERT_NE(it, table.end()) << "no entry for " << key;
         ASSERT_TRUE(it->is_string()) << key;
         EXPECT_FALSE(it->get<std::string>().empty()) << key;

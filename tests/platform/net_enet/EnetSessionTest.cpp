@@ -1,6 +1,8 @@
 // Two runners on ENet links meet in one session through the session server
 // on loopback: the whole path (TLS front door, account check with the local
 // backend, ticket, UDP) and what the server enforces.
+#include <enet/enet.h>
+
 #include "platform/net_enet/EnetTestSupport.h"
 
 namespace enettest {
@@ -209,6 +211,28 @@ TEST_F(EnetSessionTest, PosesConvergeWhenAFifthOfThePoseChannelIsLost) {
     for (auto& l : links)
         if (auto link = l.lock()) dropped += link->DroppedPoses();
     EXPECT_GT(dropped, 10u) << "the loss was really simulated";
+}
+
+// Both ends must agree on every datagram's checksum, also with a peer that
+// uses ENet's own function.
+TEST(EnetChecksumTest, MatchesEnetsOwnChecksumForAnySplitOfTheDatagram) {
+    std::vector<uint8_t> bytes(1500);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + (i >> 3));
+    const std::vector<std::vector<size_t>> splits = {
+        {}, {0}, {1}, {7}, {8}, {9}, {4, 0, 13}, {3, 5, 1392}, {1500}, {12, 1, 1, 700, 786},
+    };
+    for (const auto& sizes : splits) {
+        std::vector<ENetBuffer> buffers;
+        std::vector<std::span<const uint8_t>> pieces;
+        size_t at = 0;
+        for (size_t n : sizes) {
+            buffers.push_back(ENetBuffer{bytes.data() + at, n});
+            pieces.emplace_back(bytes.data() + at, n);
+            at += n;
+        }
+        EXPECT_EQ(EnetChecksum(pieces), enet_crc32(buffers.data(), buffers.size())) << at << " bytes in "
+                                                                                     << sizes.size() << " pieces";
+    }
 }
 
 }  // namespace

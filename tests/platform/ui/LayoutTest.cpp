@@ -71,6 +71,42 @@ TEST_F(LayoutTest, TransformScaleAndMovesApplyToTheRect) {
     EXPECT_FLOAT_EQ(bar->sizeDelta.y, 220);
 }
 
+// A canvas nothing changed on is not laid out again; every change the
+// layout reads still reaches the rects on the next pass.
+TEST_F(LayoutTest, SettledCanvasesSkipTheLayoutUntilSomethingItReadsChanges) {
+    auto* label = MakeRect("Label", canvas, {10, 10});
+    auto* text = label->gameObject->AddComponent<Text>();
+    text->text = "abcd";  // fallback metric: 0.5 em a character
+    text->horizontalOverflow = HorizontalWrapMode::Overflow;
+    label->gameObject->AddComponent<ContentSizeFitter>()->horizontalFit = FitMode::PreferredSize;
+    Canvas* root = canvas->GetComponent<Canvas>();
+    world->Step(2);
+    EXPECT_FALSE(UpdateCanvasLayout(*root, 1920, 1080));
+    EXPECT_FLOAT_EQ(label->GetRect().width, 28);
+
+    text->text = "abcdefgh";  // a plain field write, no setter
+    EXPECT_TRUE(UpdateCanvasLayout(*root, 1920, 1080));
+    EXPECT_FLOAT_EQ(label->GetRect().width, 56);
+    label->anchoredPosition = {100, 0};
+    world->Step(1);
+    ExpectRect(label->ScreenRect(), 960 + 100 - 28, 540 - 5, 56, 10);
+    EXPECT_FALSE(UpdateCanvasLayout(*root, 1920, 1080));
+
+    // Laid out under a world canvas of the same size (the same rects, only
+    // the matrix differs) and brought back: this canvas lays it out again.
+    GameObject* other = MakeCanvas("Other");
+    other->GetComponent<Canvas>()->renderMode = RenderMode::World;
+    other->GetComponent<RectTransform>()->sizeDelta = {1920, 1080};
+    world->Step(2);
+    label->GetTransform().SetParent(&other->transform, false);
+    RebuildLayoutNow(*label);
+    ExpectRect(label->ScreenRect(), 100 - 28, -5, 56, 10);
+    label->GetTransform().SetParent(&canvas->transform, false);
+    world->Step(1);
+    ExpectRect(label->ScreenRect(), 960 + 100 - 28, 540 - 5, 56, 10);
+    EXPECT_EQ(label->GetTransform().Parent(), &canvas->transform);
+}
+
 TEST_F(LayoutTest, VerticalGroupStacksRowsAndTheFitterSizesTheContent) {
     auto* content = MakeRect("Content", canvas, {300, 0}, {0, 0}, {0.5f, 1}, {0.5f, 1});
     content->pivot = {0.5f, 1};

@@ -1,0 +1,418 @@
+// The game's main road in one process: two players log in through the real
+// start-up screens against the local backend on loopback, reach the menu,
+// press public play, meet in one "Level 0" session, play the round until one
+// walks into an exit, and the winner's payout reaches the backend.
+// Every peer runs the game's own content on a fixed clock; the in-process
+// session service joins them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/backend/BackendFixture.h"
+#include "apps/backend/LocalBackend.h"
+#include "apps/backend/TestDeployment.h"
+#include "game/GameTypes.h"
+#include "game/account/AddGemsAndRank.h"
+#include "game/account/BackendIdentity.h"
+#include "game/account/BackendSettings.h"
+#include "game/account/TolvaneStartup.h"
+#include "game/core/AccountInfo.h"
+#include "game/core/CommonVars.h"
+#include "game/core/LangStrings.h"
+#include "game/core/ObjectSpawner.h"
+#include "game/core/Player.h"
+#include "game/core/UIStuff.h"
+#include "game/interface/UICaller.h"
+#include "game/world/Item.h"
+#include "platform/core/Files.h"
+#include "platform/core/World.h"
+#include "platform/net/Cluster.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/ui/Driver.h"
+#include "platform/web/HttpClient.h"
+
+namespace {
+
+using game::AccountInfo;
+using game::CommonVars;
+using game::Item;
+using game::Items;
+using game::Player;
+using game::UIStuff;
+namespace net = plat::net;
+
+constexpr const char* kScreens = "StartupScreens/";
+constexpr const char* kLevelKey = "Scenes/Levels/Level 0";
+
+// One player's client, with its data folder in a folder of the test's own.
+struct Peer {
+    std::string user, root;
+    std::unique_ptr<plat::World> world;
+    std::unique_ptr<plat::ui::Driver> ui;
+
+    ~Peer() {
+        ui.reset();
+        world.reset();
+        if (!root.empty()) plat::files::RemoveRecursive(root);
+    }
+    net::NetworkRunner* Runner() const { return CommonVars::Get().netRunner.Get(); }
+    std::string Scene() const { return world->ActiveScene().name; }
+    game::TolvaneStartup* Startup() const { return world->FindObjectOfType<game::TolvaneStartup>(true); }
+    Player* Mine() const { return CommonVars::Get().ourPlayer.Get(); }
+};
+
+class MainRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend::LocalBackendOptions options;
+        options.token = testing_support::kTestToken;
+        server = std::make_unique<backend::LocalBackend>(options);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        server->SetFile("version.txt", "1.2\n");
+    }
+    void TearDown() override {
+        peers.clear();
+        if (server) {
+            EXPECT_TRUE(server->Violations().empty()) << testing_support::Joined(server->Violations());
+            server->Stop();
+        }
+    }
+
+    // A client that has opened the start-up scene and finished its checks.
+    Peer& AddPeer(const std::string& user) {
+        auto p = std::make_unique<Peer>();
+        p->user = user;
+        std::string pattern = "/tmp/main-road-XXXXXX";
+        p->root = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        EXPECT_FALSE(p->root.empty());
+        plat::WorldOptions options;
+        options.contentDir = CONTENT_DIR;
+        options.types = &game::GameTypes();
+        options.dataDir = p->root + "/data";
+        options.seed = peers.size() + 1;
+        p->world = std::make_unique<plat::World>(options);
+        p->world->MakeCurrent();
+        auto& device = p->world->App().device;
+        device.uniqueIdentifier = "MAINROAD-DEVICE-" + std::to_string(peers.size() + 1);
+        device.model = "TestModel";
+        device.operatingSystem = "TestOS 1.0";
+        device.version = "1.2.0";
+        device.isDebugBuild = false;
+        device.isEditor = false;
+        cluster.Add(*p->world);
+        p->world->GetPrefs().SetInt("Language", 2);  // a returning player: no language prompt
+        EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
+                                                     testing_support::kTestCosts))
+            << game::BackendSettings::Get().loadError;
+        p->ui = std::make_unique<plat::ui::Driver>(*p->world);
+        EXPECT_TRUE(p->world->LoadSceneNow("Startup"));
+        peers.push_back(std::move(p));
+        Peer& peer = *peers.back();
+        Frames(1);
+        EXPECT_TRUE(Settle(peer)) << "the start checks did not end";
+        return peer;
+    }
+
+    // Steps every peer, letting the web client deliver this peer's replies
+    // in between; the condition is read with the peer's world current.
+    bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            {
+                plat::CurrentWorldScope scope(*p.world);
+                if (done()) return true;
+                auto& web = p.world->State<plat::web::HttpClient>();
+                if (web.ActiveCount() > 0) web.WaitForActivity(10);
+            }
+            cluster.Frame();
+        }
+        plat::CurrentWorldScope scope(*p.world);
+        return done();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) cluster.Frame();
+    }
+    template <class F>
+    auto In(Peer& p, F&& f) {
+        plat::CurrentWorldScope scope(*p.world);
+        return f();
+    }
+
+    // The start-up screens' action is over and its buttons are back on.
+    bool Settle(Peer& p) {
+        if (!RunUntil(p, [&] { return p.Startup() && !p.Startup()->Busy(); })) return false;
+        Frames(1);
+        return true;
+    }
+    bool Press(Peer& p, const std::string& path) {
+        return In(p, [&] { return p.ui->Click(kScreens + path); });
+    }
+    bool TypeInto(Peer& p, const std::string& path, const std::string& text) {
+        return In(p, [&] { return p.ui->SetText(kScreens + path, "") && p.ui->Type(kScreens + path, text); });
+    }
+    std::string Screen(Peer& p) {
+        return In(p, [&] { return p.Startup() ? p.Startup()->CurrentScreen() : std::string(); });
+    }
+
+    // The menu scene is up, its hub has started and the menu's own session
+    // has ended.
+    bool InMenu(Peer& p) {
+        return RunUntil(p, [&] {
+            auto* hub = p.world->FindObjectOfType<game::UICaller>();
+            net::NetworkRunner* r = p.Runner();
+            return p.Scene() == "Menu" && hub && hub->Started() && !(r && r->IsRunning());
+        });
+    }
+    bool InLevelSession(Peer& p) {
+        return RunUntil(p, [&] {
+            net::NetworkRunner* r = p.Runner();
+            return r && r->IsInSession() && p.Scene() == "Level 0";
+        });
+    }
+
+    static std::string Field(const backend::RecordedRequest& r, const std::string& name) {
+        for (const auto& f : r.fields)
+            if (f.name == name) return f.value;
+        return "<absent>";
+    }
+    static std::string Text(const plat::Ref<plat::ui::Text>& t) { return t ? t->text : std::string("<none>"); }
+
+    std::unique_ptr<backend::LocalBackend> server;
+    net::Cluster cluster;
+    std::vector<std::unique_ptr<Peer>> peers;
+};
+
+TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBackend) {
+    // ---- Start-up: both log in through the login screen ----
+    struct Seeded {
+        Peer* peer;
+        std::string id, password;
+        int32_t chips;
+        const char* rank;
+    };
+    Peer& ann = AddPeer("Ann_Road");
+    Peer& ben = AddPeer("Ben_Road");
+    // Ann is below 2,000 rank points: her payout's rank points count three times.
+    const Seeded accounts[] = {{&ann, "ID-Ann", "ann's password", 250, "1500"}, {&ben, "ID-Ben", "ben's password", 40, "3000"}};
+    for (const Seeded& a : accounts) {
+        backend::Account record;
+        record.id = a.id;
+        record.username = a.peer->user;
+        record.password = In(*a.peer, [&] { return game::BackendIdentity::PasswordHash(a.password).value_or(""); });
+        record.email = a.peer->user + "@example.invalid";
+        record.chips = a.chips;
+        record.rank = a.rank;
+        record.nextLevel = kLevelKey;
+        ASSERT_TRUE(server->Seed(record));
+    }
+    for (const Seeded& a : accounts) {
+        Peer& p = *a.peer;
+        ASSERT_EQ(Screen(p), "Menu");
+        ASSERT_TRUE(Press(p, "Menu/LogIn"));
+        ASSERT_EQ(Screen(p), "Login");
+        ASSERT_TRUE(TypeInto(p, "Account/Username", p.user));
+        ASSERT_TRUE(TypeInto(p, "LoginForm/Password", a.password));
+        ASSERT_TRUE(Press(p, "LoginForm/LogIn"));
+    }
+
+    // Both hand over to the session manager, which refreshes the account
+    // and opens the menu.
+    ASSERT_TRUE(InMenu(ann)) << "Ann did not reach the menu";
+    ASSERT_TRUE(InMenu(ben)) << "Ben did not reach the menu";
+    EXPECT_EQ(server->Count("/id/login.php"), 2u);
+    auto annStored = server->AccountNamed(ann.user);
+    ASSERT_TRUE(annStored);
+    for (const Seeded& a : accounts) {
+        In(*a.peer, [&] {
+            EXPECT_EQ(AccountInfo::Get().id, a.id);
+            EXPECT_EQ(AccountInfo::Get().chips, a.chips);
+            EXPECT_EQ(std::to_string(AccountInfo::Get().rankRaw), a.rank);
+            EXPECT_EQ(CommonVars::Get().nextLevel, kLevelKey);
+        });
+    }
+
+    // ---- Public play: Ann's press creates the level's session, Ben's joins it ----
+    for (Peer* p : {&ann, &ben}) EXPECT_TRUE(In(*p, [&] { return p->ui->Visible("MainMenu/Play"); }));
+    ASSERT_TRUE(In(ann, [&] { return ann.ui->Click("MainMenu/Play"); }));
+    ASSERT_TRUE(InLevelSession(ann));
+    const std::string session = In(ann, [&] { return ann.Runner()->Session().name; });
+    EXPECT_EQ(session, std::string(kLevelKey) + "#0");
+    ASSERT_TRUE(In(ben, [&] { return ben.ui->Click("MainMenu/Play"); }));
+    ASSERT_TRUE(InLevelSession(ben));
+    EXPECT_EQ(In(ben, [&] { return ben.Runner()->Session().name; }), session);
+    EXPECT_EQ(In(ben, [&] { return ben.Runner()->ActivePlayers().size(); }), 2u);
+
+    // ---- Each client's spawner puts in its own player; each sees both ----
+    auto playersSeen = [](Peer& p) {
+        std::map<std::string, Player*> seen;
+        for (Player* player : p.world->FindObjectsOfType<Player>())
+            if (player->IsEntered()) seen[player->username.Get()] = player;
+        return seen;
+    };
+    for (Peer* p : {&ann, &ben}) {
+        SCOPED_TRACE(p->user);
+        ASSERT_TRUE(RunUntil(*p, [&] { return p->Mine() && playersSeen(*p).size() == 2; }, 600));
+        In(*p, [&] {
+            Player* mine = p->Mine();
+            EXPECT_EQ(mine->username.Get(), p->user);
+            EXPECT_TRUE(mine->HasInputAuthority());
+            EXPECT_EQ(mine->Object()->InputAuthority(), p->Runner()->LocalPlayer());
+            // At one of the level's spawn points, not on the other player.
+            plat::GameObject* respawn = p->world->FindWithTag("Respawn");
+            ASSERT_NE(respawn, nullptr);
+            float nearest = 1e9f;
+            for (plat::Transform* point : respawn->transform.Children())
+                nearest = std::min(nearest, plat::Distance(point->Position(), mine->posToSpawnToPosition));
+            EXPECT_LT(nearest, 1e-3f);
+            EXPECT_FALSE(mine->gameStarted.Get()) << "the countdown runs first";
+        });
+    }
+    EXPECT_NE(In(ann, [&] { return ann.Mine()->posToSpawnToPosition; }),
+              In(ben, [&] { return ben.Mine()->posToSpawnToPosition; }));
+
+    // ---- The countdown starts the round; Ann's batch puts the items in ----
+    const int countdownFrames = static_cast<int>(In(ann, [&] { return ann.Mine()->gameReadyCountdownNum; }) * 60) + 120;
+    for (Peer* p : {&ann, &ben}) {
+        SCOPED_TRACE(p->user);
+        ASSERT_TRUE(RunUntil(*p, [&] { return p->Mine()->gameStarted.Get(); }, countdownFrames));
+    }
+    auto looseItems = [](Peer& p) {
+        std::vector<Item*> out;
+        for (Item* item : p.world->FindObjectsOfType<Item>())
+            if (item->IsEntered() && item->itemName != Items::Door) out.push_back(item);
+        return out;
+    };
+    auto batchItems = [&](Peer& p) {
+        size_t n = 0;
+        for (Item* item : looseItems(p)) n += item->isExit ? 0 : 1;
+        return n;
+    };
+    const size_t maxItems =
+        In(ann, [&] { return static_cast<size_t>(ann.world->FindObjectOfType<game::ObjectSpawner>()->maximumNumberOfItems); });
+    ASSERT_TRUE(RunUntil(ann, [&] { return batchItems(ann) >= maxItems; }, 300)) << "the round's batch did not spawn";
+    // Ben's copy of the level holds the same items and his own batch adds
+    // nothing to a full level.
+    Frames(120);
+    EXPECT_EQ(In(ben, [&] { return looseItems(ben).size(); }), In(ann, [&] { return looseItems(ann).size(); }));
+    EXPECT_EQ(In(ann, [&] { return batchItems(ann); }), maxItems);
+
+    // ---- Ann collects chips ----
+    // The pick-up itself (the backpack and the use key) is not part of this
+    // build yet; a pile's chips go to the player the way the pick-up hands
+    // them over.
+    const int32_t pile = 6;
+    In(ann, [&] { ann.Mine()->AddChips(pile); });
+    Frames(2);
+    EXPECT_EQ(In(ben, [&] { return playersSeen(ben).at(ann.user)->score.Get(); }), pile);
+
+    // ---- Ann walks into the no-clip point ----
+    Item* exitSeen = nullptr;
+    In(ann, [&] {
+        for (Item* item : looseItems(ann))
+            if (item->itemName == Items::NoClipPoint && item->isExit) exitSeen = item;
+    });
+    ASSERT_NE(exitSeen, nullptr) << "Level 0 holds no no-clip point";
+    plat::Ref<Item> exitPoint(exitSeen);
+    // Its next level was drawn once, from its list, and every peer holds it.
+    const std::string drawn = In(ann, [&] { return exitPoint->theLevelIWouldBringToOnLevel0.Get(); });
+    In(ann, [&] {
+        const auto& list = exitPoint->levelsToLoadWhenInLevel0;
+        EXPECT_NE(std::find(list.begin(), list.end(), drawn), list.end()) << drawn;
+        EXPECT_TRUE(Item::IsLevelKey(*ann.world, drawn)) << drawn;
+    });
+    In(ben, [&] {
+        for (Item* item : looseItems(ben))
+            if (item->Object()->Id() == exitPoint->Object()->Id()) {
+                EXPECT_EQ(item->theLevelIWouldBringToOnLevel0.Get(), drawn);
+            }
+    });
+    // Taken close to it, facing it from the middle of the level, and walked
+    // in with the forward key: the controller moves the player.
+    plat::Vector3 start;
+    In(ann, [&] {
+        const plat::Vector3 target = exitPoint->GetTransform().Position();
+        plat::Vector3 fromCentre{-target.x, 0, -target.z};
+        const float length = std::sqrt(fromCentre.x * fromCentre.x + fromCentre.z * fromCentre.z);
+        fromCentre = length > 1e-3f ? fromCentre * (1.0f / length) : plat::Vector3{0, 0, 1};
+        start = {target.x + fromCentre.x * 2.0f, 0.05f, target.z + fromCentre.z * 2.0f};
+        ann.Mine()->TeleportTo(start, plat::Quaternion::LookRotation({-fromCentre.x, 0, -fromCentre.z}));
+    });
+    Frames(10);
+    EXPECT_FALSE(In(ann, [] { return CommonVars::Get().died; }));
+    const float hpAtExit = In(ann, [&] { return ann.Mine()->hp.Get(); });
+    In(ann, [&] { ann.world->GetInput().QueueKey(plat::KeyCode::W, true); });
+    ASSERT_TRUE(RunUntil(ann, [] { return CommonVars::Get().died; }, 240)) << "walking into the exit did not end the round";
+    In(ann, [&] {
+        ann.world->GetInput().QueueKey(plat::KeyCode::W, false);
+        ASSERT_NE(ann.Mine(), nullptr);
+        EXPECT_GT(plat::Distance(ann.Mine()->GetTransform().Position(), start), 0.5f) << "the player walked in";
+    });
+
+    // ---- The win panel shows the payout ----
+    const game::LangStrings& s = In(ann, [] { return std::cref(game::LangStrings::Get()); });
+    const int32_t tier = game::AddGemsAndRank::HealthTier(hpAtExit);
+    const int32_t gems = pile * tier;
+    const int32_t annRankBefore = annStored->rank.empty() ? 0 : std::atoi(annStored->rank.c_str());
+    const int32_t rankAdded = game::AddGemsAndRank::RankPointsFor(gems, hpAtExit, annRankBefore);
+    EXPECT_GT(rankAdded, 0);
+    In(ann, [&] {
+        UIStuff& ui = UIStuff::Get();
+        ASSERT_TRUE(ui.winPanel);
+        EXPECT_TRUE(ui.winPanel->ActiveInHierarchy());
+        auto* payout = ui.winPanel->GetComponent<game::AddGemsAndRank>();
+        ASSERT_NE(payout, nullptr);
+        const std::string& tierText = tier == 3 ? s.payoutX3Chips : tier == 2 ? s.payoutX2Chips : s.payoutX1Chips;
+        EXPECT_EQ(payout->payoutBase, s.payoutYouGot + std::to_string(gems) + s.payoutChips + tierText);
+        EXPECT_EQ(Text(payout->payoutText).rfind(payout->payoutBase, 0), 0u) << Text(payout->payoutText);
+        EXPECT_EQ(AccountInfo::Get().chips, annStored->chips + gems);
+        EXPECT_EQ(AccountInfo::Get().rankRaw, annRankBefore + rankAdded);
+    });
+
+    // ---- The upload reaches the backend with its fields in order ----
+    ASSERT_TRUE(RunUntil(ann, [&] { return server->Count("/vayle/progress.php") >= 1; }, 600));
+    auto sent = server->To("/vayle/progress.php");
+    ASSERT_EQ(sent.size(), 1u) << "only the winner uploads";
+    std::vector<std::string> names;
+    for (const auto& f : sent[0].fields) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
+    const std::string inventory = In(ann, [] { return AccountInfo::Get().inventory; });
+    const std::string nextLevel = In(ann, [] { return CommonVars::Get().nextLevel; });
+    EXPECT_EQ(Field(sent[0], "id"), annStored->id);
+    EXPECT_EQ(Field(sent[0], "chips"), std::to_string(annStored->chips + gems));
+    EXPECT_EQ(Field(sent[0], "rank"), std::to_string(annRankBefore + rankAdded));
+    EXPECT_EQ(Field(sent[0], "level"), nextLevel);
+    EXPECT_EQ(Field(sent[0], "inventory"), inventory);
+    EXPECT_EQ(Field(sent[0], "token"), testing_support::kTestToken);
+    EXPECT_EQ(nextLevel, drawn) << "the exit sets the level to join";
+    ASSERT_TRUE(RunUntil(ann, [&] {
+        return Text(UIStuff::Get().notificationText) == game::LangStrings::Get().notifProgressUploadedSuccessfully;
+    }, 600));
+
+    // ---- The backend's store holds what the payout said ----
+    auto annAfter = server->AccountNamed(ann.user);
+    ASSERT_TRUE(annAfter);
+    EXPECT_EQ(annAfter->chips, annStored->chips + gems);
+    EXPECT_EQ(annAfter->rank, std::to_string(annRankBefore + rankAdded));
+    EXPECT_EQ(annAfter->nextLevel, nextLevel);
+    EXPECT_EQ(annAfter->inventory, inventory);
+    // Ben played on: his account is as it was.
+    auto benAfter = server->AccountNamed(ben.user);
+    ASSERT_TRUE(benAfter);
+    EXPECT_EQ(benAfter->chips, 40);
+    EXPECT_EQ(benAfter->rank, "3000");
+    EXPECT_FALSE(In(ben, [] { return CommonVars::Get().died; }));
+
+    // The winner's player leaves the session; Ben still sees his own.
+    ASSERT_TRUE(RunUntil(ben, [&] { return playersSeen(ben).size() == 1; }, 600));
+    EXPECT_TRUE(In(ben, [&] { return playersSeen(ben).count(ben.user) == 1; }));
+}
+
+}  // namespace
