@@ -38,8 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/sessionserver/DevCertificate.h"
-#include "apps/sessionserver/SessionServer.h"
+#include "BenchServer.h"
 #include "platform/net/EnetLink.h"
 #include "platform/net/Wire.h"
 
@@ -81,19 +80,10 @@ struct Rig {
 
     Rig() {
         dir = std::filesystem::temp_directory_path() / ("vayle-server-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::string error;
-        sessionserver::MakeDevCertificate((dir / "c.pem").string(), (dir / "k.pem").string(), error);
-        sessionserver::ServerSettings s;
-        s.udpPort = 0;
-        s.frontDoorPort = 0;
-        s.certificate = (dir / "c.pem").string();
-        s.key = (dir / "k.pem").string();
-        s.token = "bench";
-        s.backendBase = "http://127.0.0.1:9";
-        s.allowInlineAuth = true;
+        sessionserver::ServerSettings s = BenchServerSettings(dir);
         s.limits.maxConnections = kSessions * kClientsPerSession + 16;
         server = std::make_unique<sessionserver::SessionServer>(s, [](const std::string&) {});
+        std::string error;
         server->Start(error);
         EnsureEnet();
         ENetAddress to{};

@@ -1,9 +1,16 @@
 #pragma once
 // A headless peer running the game's own content, for game tests.
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "game/GameTypes.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/World.h"
+#include "platform/net/Cluster.h"
+#include "platform/web/HttpClient.h"
 
 namespace testing_support {
 
@@ -15,6 +22,31 @@ inline std::unique_ptr<plat::World> MakeGameWorld(uint64_t seed = 1) {
     auto world = std::make_unique<plat::World>(options);
     world->MakeCurrent();
     return world;
+}
+
+// A JSON file of tests/fixtures, by its path below that folder.
+inline plat::Json ReadFixtureJson(const std::string& path) {
+    std::ifstream in(std::string(TEST_FIXTURES) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return plat::Json::parse(text.str());
+}
+
+// Steps every world of the cluster until `done`, read with `world` current,
+// holds; between frames the world's web client may deliver its replies.
+inline bool RunClusterUntil(plat::net::Cluster& cluster, plat::World& world, const std::function<bool()>& done,
+                            int maxFrames = 3000) {
+    for (int i = 0; i < maxFrames; ++i) {
+        {
+            plat::CurrentWorldScope scope(world);
+            if (done()) return true;
+            auto& web = world.State<plat::web::HttpClient>();
+            if (web.ActiveCount() > 0) web.WaitForActivity(10);
+        }
+        cluster.Frame();
+    }
+    plat::CurrentWorldScope scope(world);
+    return done();
 }
 
 }  // namespace testing_support

@@ -159,14 +159,19 @@ void FrontDoorServer::Decide(Client& c, const FrontDoorRequest& r) {
 }
 
 void FrontDoorServer::Step(Client& c) {
+    // A TLS call that did not complete: wait for the socket to be readable
+    // or writable again, or drop the client (below) when the call failed.
+    auto afterSslCall = [&c](int rc) {
+        int err = SSL_get_error(c.ssl, rc);
+        if (err == SSL_ERROR_WANT_READ) c.want = POLLIN;
+        else if (err == SSL_ERROR_WANT_WRITE) c.want = POLLOUT;
+        else c.fd = -c.fd - 1;
+        plat::net::TlsErrorText();
+    };
     if (!c.handshaken) {
         int rc = SSL_accept(c.ssl);
         if (rc != 1) {
-            int err = SSL_get_error(c.ssl, rc);
-            if (err == SSL_ERROR_WANT_READ) c.want = POLLIN;
-            else if (err == SSL_ERROR_WANT_WRITE) c.want = POLLOUT;
-            else c.fd = -c.fd - 1;  // failed: dropped below
-            plat::net::TlsErrorText();
+            afterSslCall(rc);
             return;
         }
         c.handshaken = true;
@@ -176,11 +181,7 @@ void FrontDoorServer::Step(Client& c) {
             size_t n = 0;
             int rc = SSL_write_ex(c.ssl, c.out.data() + c.written, c.out.size() - c.written, &n);
             if (rc != 1) {
-                int err = SSL_get_error(c.ssl, rc);
-                if (err == SSL_ERROR_WANT_READ) c.want = POLLIN;
-                else if (err == SSL_ERROR_WANT_WRITE) c.want = POLLOUT;
-                else c.fd = -c.fd - 1;
-                plat::net::TlsErrorText();
+                afterSslCall(rc);
                 return;
             }
             c.written += n;
@@ -195,11 +196,7 @@ void FrontDoorServer::Step(Client& c) {
         size_t n = 0;
         int rc = SSL_read_ex(c.ssl, buf, sizeof buf, &n);
         if (rc != 1) {
-            int err = SSL_get_error(c.ssl, rc);
-            if (err == SSL_ERROR_WANT_READ) c.want = POLLIN;
-            else if (err == SSL_ERROR_WANT_WRITE) c.want = POLLOUT;
-            else c.fd = -c.fd - 1;
-            plat::net::TlsErrorText();
+            afterSslCall(rc);
             return;
         }
         c.in.insert(c.in.end(), buf, buf + n);

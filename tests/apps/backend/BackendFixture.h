@@ -120,11 +120,10 @@ class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend::LocalBackendOptions options;
-        options.token = kTestToken;
         options.clock = [this] { return now.load(); };
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error, options);
+        ASSERT_TRUE(server) << error;
         settings = TestDeployment(server->Port());
         world = std::make_unique<plat::World>();
         world->MakeCurrent();

@@ -2,8 +2,10 @@
 // Deployment settings for tests: obviously fake values with the shapes a
 // deployment needs, pointed at a local backend on a loopback port. The salts
 // have cost 4 so hashing stays cheap.
+#include <memory>
 #include <string>
 
+#include "apps/backend/LocalBackend.h"
 #include "platform/web/DeploymentSettings.h"
 
 namespace testing_support {
@@ -34,6 +36,16 @@ inline plat::web::DeploymentSettings TestDeployment(int port) {
     s.contactAddress = "developer@example.invalid";
     s.devlogName = "Test Devlog";
     return s;
+}
+
+// A local backend with the test token on a free loopback port; empty (and
+// the reason in `error`) when it cannot start.
+inline std::unique_ptr<backend::LocalBackend> StartLocalBackend(std::string* error,
+                                                                backend::LocalBackendOptions options = {}) {
+    options.token = kTestToken;
+    auto server = std::make_unique<backend::LocalBackend>(options);
+    if (!server->Start(error)) return nullptr;
+    return server;
 }
 
 }  // namespace testing_support

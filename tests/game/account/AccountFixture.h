@@ -45,11 +45,9 @@ private:
 class AccountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend::LocalBackendOptions options;
-        options.token = kTestToken;
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(server) << error;
         world = MakeGameWorld();
         ASSERT_TRUE(world->LoadSceneNow("Startup"));
         world->Step(1);

@@ -72,11 +72,10 @@ protected:
 
     void SetUp() override {
         backend::LocalBackendOptions options;
-        options.token = kTestToken;
         options.clock = [this] { return now.load(); };
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error, options);
+        ASSERT_TRUE(server) << error;
         peer = std::make_unique<StartupPeer>();
         world = peer->world.get();
         ASSERT_TRUE(game::BackendSettings::Get().Use(TestDeployment(server->Port()), kTestCosts))

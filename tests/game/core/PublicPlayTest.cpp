@@ -29,13 +29,13 @@ struct Peer {
 class PublicPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend::LocalBackendOptions options;
-        options.token = testing_support::kTestToken;
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(server) << error;
     }
-    void TearDown() override { server->Stop(); }
+    void TearDown() override {
+        if (server) server->Stop();
+    }
 
     Peer& AddPeer(const std::string& user) {
         auto p = std::make_unique<Peer>();
@@ -61,17 +61,8 @@ protected:
     }
 
     // Steps the cluster, letting the web client deliver replies in between.
-    bool RunUntil(Peer& p, const std::function<bool()>& done) {
-        for (int i = 0; i < 3000; ++i) {
-            {
-                plat::CurrentWorldScope scope(*p.world);
-                if (done()) return true;
-                auto& web = p.world->State<plat::web::HttpClient>();
-                if (web.ActiveCount() > 0) web.WaitForActivity(10);
-            }
-            cluster.Frame();
-        }
-        return false;
+    bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
+        return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
     }
     bool InLevelSession(Peer& p) {
         return RunUntil(p, [&] {

@@ -38,6 +38,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Driver.h"
 #include "platform/web/HttpClient.h"
+#include "support/GameWorld.h"
 
 namespace {
 
@@ -72,11 +73,9 @@ struct Peer {
 class MainRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend::LocalBackendOptions options;
-        options.token = testing_support::kTestToken;
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(server) << error;
         server->SetFile("version.txt", "1.2\n");
     }
     void TearDown() override {
@@ -125,17 +124,7 @@ protected:
     // Steps every peer, letting the web client deliver this peer's replies
     // in between; the condition is read with the peer's world current.
     bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            {
-                plat::CurrentWorldScope scope(*p.world);
-                if (done()) return true;
-                auto& web = p.world->State<plat::web::HttpClient>();
-                if (web.ActiveCount() > 0) web.WaitForActivity(10);
-            }
-            cluster.Frame();
-        }
-        plat::CurrentWorldScope scope(*p.world);
-        return done();
+        return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) cluster.Frame();

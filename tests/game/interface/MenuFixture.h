@@ -39,11 +39,9 @@ struct Peer {
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend::LocalBackendOptions options;
-        options.token = testing_support::kTestToken;
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(server) << error;
     }
     void TearDown() override {
         for (auto& p : peers) p->ui.reset();
@@ -119,16 +117,7 @@ protected:
 
     // Steps every peer, letting the web client deliver replies in between.
     bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            {
-                plat::CurrentWorldScope scope(*p.world);
-                if (done()) return true;
-                auto& web = p.world->State<plat::web::HttpClient>();
-                if (web.ActiveCount() > 0) web.WaitForActivity(10);
-            }
-            cluster.Frame();
-        }
-        return false;
+        return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) cluster.Frame();

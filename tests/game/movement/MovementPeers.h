@@ -27,6 +27,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Text.h"
+#include "support/GameWorld.h"
 
 namespace movement_test {
 
@@ -36,12 +37,7 @@ using game::ControllerKCC;
 using game::Player;
 using game::UIStuff;
 
-inline plat::Json ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(TEST_FIXTURES) + "/movement/" + name);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return plat::Json::parse(ss.str());
-}
+inline plat::Json ReadFixture(const std::string& name) { return testing_support::ReadFixtureJson("movement/" + name); }
 
 inline constexpr const char* kPlayerTemplate = "Movement/Player.json";
 

@@ -40,11 +40,9 @@ struct Starter : plat::Component {
 class PayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend::LocalBackendOptions options;
-        options.token = testing_support::kTestToken;
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(server) << error;
         backend::Account seeded;
         seeded.id = "id-ann";
         seeded.username = "ann";

@@ -30,12 +30,7 @@ using game::Player;
 using game::Item;
 using game::Entity;
 
-inline plat::Json ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(TEST_FIXTURES) + "/spawner/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return plat::Json::parse(text.str());
-}
+inline plat::Json ReadFixture(const std::string& name) { return testing_support::ReadFixtureJson("spawner/" + name); }
 
 inline void PutFixtures(plat::World& world, const std::string& sceneName) {
     for (const char* name : {"Player", "Exit", "Flashlight", "SquirtGun", "Chips", "Poster", "MonsterChips", "KnifeHit",

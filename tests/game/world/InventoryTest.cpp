@@ -76,11 +76,9 @@ TEST(InventoryStringTest, WrittenNumbersAreRoundedUpWholeNumbers) {
 class InventoryTest : public WorldTest {
 protected:
     void SetUp() override {
-        backend::LocalBackendOptions options;
-        options.token = testing_support::kTestToken;
-        server = std::make_unique<backend::LocalBackend>(options);
         std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
+        server = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(server) << error;
         backend::Account account;
         account.id = "id-alice";
         account.username = "alice";
