@@ -2,10 +2,10 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <memory>
 
 #include "apps/sessionserver/ServerSettings.h"
+#include "apps/sessionserver/SteadyClock.h"
 #include "platform/core/Format.h"
 
 namespace sessionserver {
@@ -18,11 +18,6 @@ using plat::net::VerifyResult;
 namespace {
 
 constexpr size_t kMaxReplyBytes = 64 * 1024;
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 VerifyResult Rejected(ShutdownReason reason) {
     VerifyResult r;
@@ -136,7 +131,7 @@ VerifyResult AccountVerifier::Verify(const AuthValues& auth) {
         std::lock_guard lock(mutex);
         auto it = cache.find(key);
         if (it != cache.end()) {
-            if (it->second.expiresMs > NowMs()) return it->second.result;
+            if (it->second.expiresMs > SteadyMs()) return it->second.result;
             cache.erase(it);
         }
     }
@@ -146,7 +141,7 @@ VerifyResult AccountVerifier::Verify(const AuthValues& auth) {
     if (auto identity = IdentityFromUserInfo(reply, username)) r.identity = std::move(*identity);
     else r = Rejected(ShutdownReason::CustomAuthenticationFailed);
     std::lock_guard lock(mutex);
-    cache[key] = CacheEntry{r, NowMs() + int64_t{settings.cacheSeconds} * 1000};
+    cache[key] = CacheEntry{r, SteadyMs() + int64_t{settings.cacheSeconds} * 1000};
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "apps/sessionserver/SteadyClock.h"
 #include "platform/net/Wire.h"
 
 namespace sessionserver {
@@ -80,8 +81,7 @@ std::string LogText(const std::string& text) {
 SessionServer::SessionServer(ServerSettings s, Log l)
     : settings(std::move(s)), log(std::move(l)), tickets(plat::net::kTicketLifeSeconds) {
     if (!log) log = [](const std::string& line) { std::fprintf(stderr, "sessionserver: %s\n", line.c_str()); };
-    startUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
+    startUs = SteadyUs();
 }
 
 SessionServer::~SessionServer() {
@@ -89,9 +89,7 @@ SessionServer::~SessionServer() {
 }
 
 int64_t SessionServer::NowUs() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-               .count() -
-           startUs;
+    return SteadyUs() - startUs;
 }
 
 bool SessionServer::Start(std::string& error) {

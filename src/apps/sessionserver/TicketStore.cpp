@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "apps/sessionserver/SteadyClock.h"
 #include "platform/net/FrontDoor.h"
 
 namespace sessionserver {
@@ -19,9 +20,7 @@ constexpr int64_t kKeepExpiredMs = 5 * 60 * 1000;
 TicketStore::TicketStore(int lifeSeconds, Clock c) : lifeMs(int64_t{lifeSeconds} * 1000), clock(std::move(c)) {}
 
 int64_t TicketStore::Now() const {
-    if (clock) return clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return clock ? clock() : SteadyMs();
 }
 
 void TicketStore::Purge(int64_t nowMs) {

@@ -2,7 +2,6 @@
 // One-use tickets from the front door to the UDP connection: 32 random
 // bytes, bound to a region and the verified identity, valid for 30 seconds.
 // Shared by the front door's thread and the event loop.
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
