@@ -218,25 +218,36 @@ struct Peer {
     bool InSession() { return runner && runner->IsInSession(); }
 };
 
+// A peer's world with the test types and templates; the seed keeps the peers' draws apart.
+inline std::unique_ptr<Peer> NewPeer(const std::string& user, uint64_t seed) {
+    auto p = std::make_unique<Peer>();
+    p->user = user;
+    WorldOptions o;
+    o.contentDir = CONTENT_DIR;
+    o.types = &Types();
+    o.seed = seed;
+    p->world = std::make_unique<World>(o);
+    p->rec.world = p->world.get();
+    PutTemplates(*p->world);
+    return p;
+}
+
+// The peer's runner, reporting to its recorder.
+inline NetworkRunner& AddRunner(Peer& p) {
+    auto* r = p.world->CreateGameObject("Runner")->AddComponent<NetworkRunner>();
+    r->AddCallbacks(&p.rec);
+    p.runner.Reset(r);
+    return *r;
+}
+
 class NetTest : public ::testing::Test {
 protected:
     explicit NetTest(InProcOptions options = {}) : cluster(std::move(options)) {}
 
     Peer& AddPeer(const std::string& user = "") {
-        auto p = std::make_unique<Peer>();
-        p->user = user.empty() ? "player" + std::to_string(peers.size() + 1) : user;
-        WorldOptions o;
-        o.contentDir = CONTENT_DIR;
-        o.types = &Types();
-        o.seed = peers.size() + 1;
-        p->world = std::make_unique<World>(o);
-        p->rec.world = p->world.get();
-        PutTemplates(*p->world);
+        auto p = NewPeer(user.empty() ? "player" + std::to_string(peers.size() + 1) : user, peers.size() + 1);
         cluster.Add(*p->world);
-        auto* r = p->world->CreateGameObject("Runner")->AddComponent<NetworkRunner>();
-        r->AddCallbacks(&p->rec);
-        r->SetLocalIdentity(PlayerIdentity{p->user, "5", false, false});
-        p->runner.Reset(r);
+        AddRunner(*p).SetLocalIdentity(PlayerIdentity{p->user, "5", false, false});
         peers.push_back(std::move(p));
         return *peers.back();
     }

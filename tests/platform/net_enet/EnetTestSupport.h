@@ -105,15 +105,7 @@ protected:
     }
 
     Peer& AddPeer(const std::string& user, plat::net::EnetLinkOptions options) {
-        auto p = std::make_unique<Peer>();
-        p->user = user;
-        WorldOptions o;
-        o.contentDir = CONTENT_DIR;
-        o.types = &Types();
-        o.seed = peers.size() + 1;
-        p->world = std::make_unique<World>(o);
-        p->rec.world = p->world.get();
-        PutTemplates(*p->world);
+        auto p = NewPeer(user, peers.size() + 1);
         auto* made = &links;
         p->world->State<NetworkEnvironment>().openLink = [options, made]() -> std::shared_ptr<ILink> {
             auto link = std::make_shared<EnetLink>(options);
@@ -121,9 +113,7 @@ protected:
             return link;
         };
         p->world->MakeCurrent();
-        auto* r = p->world->CreateGameObject("Runner")->AddComponent<NetworkRunner>();
-        r->AddCallbacks(&p->rec);
-        p->runner.Reset(r);
+        AddRunner(*p);
         peers.push_back(std::move(p));
         return *peers.back();
     }
