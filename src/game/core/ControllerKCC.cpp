@@ -26,12 +26,7 @@ constexpr float kJumpCost = 0.25f;
 constexpr float kJumpMinEnergy = 0.26f;
 constexpr float kTopRankCost = 0.02f;
 
-bool OnScreenControls() {
-    InputManager* im = CommonVars::Get().inputManager.Get();
-    return im && im->onScreenInput;
-}
-
-bool ChatBlocksControls() { return CommonVars::Get().chatOpen && !OnScreenControls(); }
+bool ChatBlocksControls() { return CommonVars::Get().chatOpen && !InputManager::OnScreen(); }
 
 bool Showing(const plat::Ref<plat::GameObject>& panel) {
     const plat::GameObject* o = panel.Get();
@@ -117,7 +112,7 @@ void ControllerKCC::GatherLook() {
     const uint64_t frame = GetWorld().GetTime().FrameCount();
     if (frame == lookFrame) return;
     lookFrame = frame;
-    if (OnScreenControls()) {
+    if (InputManager::OnScreen()) {
         if (plat::ui::TouchPad* pad = plat::ui::TouchPad::Find(GetWorld(), "Camera")) {
             lookH += pad->Horizontal();
             lookV += pad->Vertical();

@@ -39,6 +39,11 @@ const std::vector<InputManager::Binding>& InputManager::Bindings() {
     return bindings;
 }
 
+bool InputManager::OnScreen() {
+    const InputManager* input = CommonVars::Get().inputManager.Get();
+    return input && input->onScreenInput;
+}
+
 namespace {
 void SetActiveAll(const std::vector<plat::Ref<plat::GameObject>>& list, bool on) {
     for (auto& r : list)

@@ -64,6 +64,9 @@ public:
 
     static void Describe(auto& t);
 
+    // Whether this peer plays with the on-screen controls.
+    static bool OnScreen();
+
 private:
     struct Binding;
     static const std::vector<Binding>& Bindings();

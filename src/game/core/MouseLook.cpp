@@ -38,8 +38,7 @@ void MouseLook::OnUpdate() {
     const bool look = holdDownMouseButtonToLook ? in.GetMouseButton(0) : !CommonVars::Get().chatOpen;
     if (!look) return;
     float h = 0, v = 0;
-    const InputManager* im = CommonVars::Get().inputManager.Get();
-    if (useOnScreenInputWheneverItsOn && im && im->onScreenInput) {
+    if (useOnScreenInputWheneverItsOn && InputManager::OnScreen()) {
         if (const plat::ui::TouchPad* pad = plat::ui::TouchPad::Find(GetWorld(), "Camera")) {
             h = pad->Horizontal();
             v = pad->Vertical();

@@ -50,20 +50,6 @@ struct LocalPlayerSlot {
     plat::Ref<Player> player;
 };
 
-void SetActive(const plat::Ref<plat::GameObject>& ref, bool on) {
-    if (auto* o = ref.Get()) o->SetActive(on);
-}
-
-void SetText(const plat::Ref<plat::ui::Text>& ref, std::string value) {
-    if (auto* t = ref.Get()) t->SetText(std::move(value));
-}
-
-void FreeCursor(plat::World& world) {
-    plat::Input& input = world.GetInput();
-    input.SetLockState(plat::CursorLockMode::None);
-    input.SetCursorVisible(true);
-}
-
 // The first object of that name at or under `root`, depth-first.
 plat::GameObject* FindNamed(plat::Transform& root, std::string_view name) {
     if (root.gameObject->Name() == name) return root.gameObject;
@@ -408,11 +394,7 @@ plat::Routine Player::UnFreeze() {
     }
     SetActive(UIStuff::Get().gameReadyText, false);
     if (auto* animator = myAnimator.Get()) animator->SetTrigger("skip");
-    InputManager* input = CommonVars::Get().inputManager.Get();
-    if (!input || !input->onScreenInput) {
-        world.GetInput().SetLockState(plat::CursorLockMode::Locked);
-        world.GetInput().SetCursorVisible(false);
-    }
+    if (!InputManager::OnScreen()) SetCursorFree(world, false);
     SetActive(UIStuff::Get().chat, true);
     co_await plat::NextFrame{};
 
@@ -467,7 +449,7 @@ void Player::RPC_Hit(float damage, plat::Vector3 enemyPos, net::RpcInfo info) {
         vars.died = true;
         roundOver = true;
         SetActive(UIStuff::Get().losePanel, true);
-        FreeCursor(world);
+        SetCursorFree(world, true);
         if (auto* e = eye.Get()) e->Be(EyeState::Dead);
         SetActive(UIStuff::Get().backpackPanel, false);
         SetActive(UIStuff::Get().emotePanel, false);
@@ -526,7 +508,7 @@ void Player::Won(bool skipTheWinPanel) {
     if (skipTheWinPanel) SetActive(ui.loadingPanel, true);
     if (plat::GameObject* panel = ui.winPanel.Get())
         if (auto* payout = panel->GetComponent<AddGemsAndRank>()) payout->UploadProgress(skipTheWinPanel);
-    FreeCursor(GetWorld());
+    SetCursorFree(GetWorld(), true);
     if (auto* e = eye.Get()) e->Be(EyeState::Drug);
     if (!IsEntered()) return;
     Rpc(&Player::RPC_ShowNotification, username.Get(), true, false);

@@ -9,41 +9,39 @@ namespace game {
 
 UIStuff& UIStuff::Get() { return plat::PeerState<UIStuff>(); }
 
-namespace {
-void UnlockCursor() {
-    plat::Input& input = plat::World::CurrentRef().GetInput();
-    input.SetLockState(plat::CursorLockMode::None);
-    input.SetCursorVisible(true);
+void SetText(const plat::Ref<plat::ui::Text>& text, std::string value) {
+    if (auto* t = text.Get()) t->SetText(std::move(value));
 }
 
-void SetText(const plat::Ref<plat::ui::Text>& ref, std::string_view value) {
-    if (auto* t = ref.Get()) t->SetText(std::string(value));
+void SetActive(const plat::Ref<plat::GameObject>& object, bool on) {
+    if (auto* o = object.Get()) o->SetActive(on);
 }
 
-void Show(const plat::Ref<plat::GameObject>& ref) {
-    if (auto* o = ref.Get()) o->SetActive(true);
+void SetCursorFree(plat::World& world, bool free) {
+    plat::Input& input = world.GetInput();
+    input.SetLockState(free ? plat::CursorLockMode::None : plat::CursorLockMode::Locked);
+    input.SetCursorVisible(free);
 }
-}  // namespace
 
 void UIStuff::ShowError(std::string_view title, std::string_view message) {
     UIStuff& ui = Get();
     ui.wasCursorLocked = plat::World::CurrentRef().GetInput().LockState() == plat::CursorLockMode::Locked;
-    UnlockCursor();
+    SetCursorFree(plat::World::CurrentRef(), true);
     if (auto* t = ui.errorTitle.Get()) SetCorrectFontFor(*t, true);
     if (auto* t = ui.errorText.Get()) SetCorrectFontFor(*t, false);
-    SetText(ui.errorTitle, title);
-    SetText(ui.errorText, message);
-    Show(ui.errorPanel);
+    SetText(ui.errorTitle, std::string(title));
+    SetText(ui.errorText, std::string(message));
+    SetActive(ui.errorPanel, true);
 }
 
 void UIStuff::ShowYesNoPanel(std::string_view title, std::string_view message, std::function<void()> yesAction) {
     UIStuff& ui = Get();
-    UnlockCursor();
+    SetCursorFree(plat::World::CurrentRef(), true);
     if (auto* t = ui.yesNoTitle.Get()) SetCorrectFontFor(*t, true);
     if (auto* t = ui.yesNoText.Get()) SetCorrectFontFor(*t, false);
-    SetText(ui.yesNoTitle, title);
-    SetText(ui.yesNoText, message);
-    Show(ui.yesNoPanel);
+    SetText(ui.yesNoTitle, std::string(title));
+    SetText(ui.yesNoText, std::string(message));
+    SetActive(ui.yesNoPanel, true);
     ui.todoWhenYes = std::move(yesAction);
 }
 
@@ -55,7 +53,7 @@ void UIStuff::ShowNotification(std::string_view message) {
         toast->gameObject->SetActive(true);
         toast->Stop();
     }
-    SetText(ui.notificationText, message);
+    SetText(ui.notificationText, std::string(message));
     if (toast) toast->Play();
 }
 
@@ -101,12 +99,12 @@ void UIStuff::ShowBan(std::string_view reason) {
 
 void UIStuff::ShowLoading(std::string_view status) {
     UIStuff& ui = Get();
-    SetText(ui.loadingState, status);
-    Show(ui.loadingPanel);
+    SetText(ui.loadingState, std::string(status));
+    SetActive(ui.loadingPanel, true);
 }
 
 void UIStuff::HideLoading() {
-    if (auto* o = Get().loadingPanel.Get()) o->SetActive(false);
+    SetActive(Get().loadingPanel, false);
 }
 
 }  // namespace game

@@ -69,4 +69,10 @@ struct UIStuff {
     static void HideLoading();
 };
 
+// Writes to registry or scene references that a scene may leave unbound.
+void SetText(const plat::Ref<plat::ui::Text>& text, std::string value);
+void SetActive(const plat::Ref<plat::GameObject>& object, bool on);
+// Frees (unlocked, shown) or locks (locked, hidden) this peer's cursor.
+void SetCursorFree(plat::World& world, bool free);
+
 }  // namespace game

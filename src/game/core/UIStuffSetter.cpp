@@ -194,10 +194,7 @@ void UIStuffSetter::YesAction() {
 }
 
 void UIStuffSetter::LockCursorIfItWasLocked() {
-    if (!UIStuff::Get().wasCursorLocked) return;
-    plat::Input& input = GetWorld().GetInput();
-    input.SetLockState(plat::CursorLockMode::Locked);
-    input.SetCursorVisible(false);
+    if (UIStuff::Get().wasCursorLocked) SetCursorFree(GetWorld(), false);
 }
 
 void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {

@@ -70,9 +70,6 @@ std::vector<std::string> EquippedEmotes(std::string_view emotes) {
     return out;
 }
 
-void Hide(const plat::Ref<plat::GameObject>& object) {
-    if (auto* o = object.Get()) o->SetActive(false);
-}
 
 }  // namespace
 
@@ -100,12 +97,12 @@ void UICaller::OnStart() {
 
     if (InMenuOrStartup(scene)) {
         // 4. Menus use the pointer.
-        SetCursorFree(true);
+        SetCursorFree(GetWorld(), true);
         return;
     }
 
     // 3. Levels: the look owns the pointer; the equipped emotes get buttons.
-    if (!OnScreenInput()) SetCursorFree(false);
+    if (!InputManager::OnScreen()) SetCursorFree(GetWorld(), false);
     const std::vector<std::string> equipped = EquippedEmotes(AccountInfo::Get().emotes);
     for (const auto& ref : emoteButtons) {
         plat::GameObject* button = ref.Get();
@@ -147,9 +144,9 @@ void UICaller::OnUpdate() {
     plat::GameObject* panel = emotePanel.Get();
     const bool shown = panel && !panel->ActiveSelf();
     if (panel) panel->SetActive(shown);
-    Hide(UIStuff::Get().backpackPanel);
+    SetActive(UIStuff::Get().backpackPanel, false);
     me->SetCameraRotationLockState(shown);
-    if (!OnScreenInput()) SetCursorFree(shown);
+    if (!InputManager::OnScreen()) SetCursorFree(GetWorld(), shown);
 }
 
 void UICaller::OnApplicationFocus(bool) {
@@ -239,24 +236,13 @@ void UICaller::GoBackToMainMenu() {
 // ---------------------------------------------------------------------------
 // Pause and navigation
 
-bool UICaller::OnScreenInput() const {
-    const InputManager* input = CommonVars::Get().inputManager.Get();
-    return input && input->onScreenInput;
-}
-
-void UICaller::SetCursorFree(bool free) {
-    plat::Input& input = GetWorld().GetInput();
-    input.SetLockState(free ? plat::CursorLockMode::None : plat::CursorLockMode::Locked);
-    input.SetCursorVisible(free);
-}
-
 void UICaller::PauseOrUnpause(bool pause) {
     if (auto* panel = pausePanel.Get()) panel->SetActive(pause);
     CommonVars& vars = CommonVars::Get();
     vars.paused = pause;
-    Hide(UIStuff::Get().backpackPanel);
-    Hide(UIStuff::Get().emotePanel);
-    if (!OnScreenInput()) SetCursorFree(pause);
+    SetActive(UIStuff::Get().backpackPanel, false);
+    SetActive(UIStuff::Get().emotePanel, false);
+    if (!InputManager::OnScreen()) SetCursorFree(GetWorld(), pause);
     if (Player* me = vars.ourPlayer.Get()) me->SetCameraRotationLockState(pause);
 }
 

@@ -109,8 +109,6 @@ private:
     // The session start arguments every play mode shares.
     plat::net::StartArgs SessionArgs(plat::net::GameMode mode, std::string name, int sceneIndex);
     void ShutDownTheRunner();
-    void SetCursorFree(bool free);
-    bool OnScreenInput() const;
     Item* OurCarItem() const;
     void ShowCarLock(const plat::AssetRef<plat::ui::Sprite>& sprite);
 };

@@ -20,10 +20,6 @@ namespace game {
 
 namespace {
 
-void SetText(const plat::Ref<plat::ui::Text>& text, std::string value) {
-    if (auto* t = text.Get()) t->SetText(std::move(value));
-}
-
 void Fill(const plat::Ref<plat::ui::Image>& bar, float amount) {
     if (auto* image = bar.Get()) image->SetFillAmount(std::isfinite(amount) ? amount : 0.0f);
 }

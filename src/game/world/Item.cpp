@@ -361,7 +361,7 @@ void Item::ToggleTerminal() {
     InputManager* input = vars.inputManager.Get();
     plat::GameObject* mobileControls = nullptr;
     if (input && !input->showWhenMobile.empty()) mobileControls = input->showWhenMobile.front().Get();
-    const bool onScreen = input && input->onScreenInput;
+    const bool onScreen = InputManager::OnScreen();
 
     if (!vars.usingTerminal) {
         vars.usingTerminal = true;
@@ -377,8 +377,7 @@ void Item::ToggleTerminal() {
         if (onScreen) {
             if (mobileControls) mobileControls->SetActive(false);
         } else {
-            world.GetInput().SetLockState(plat::CursorLockMode::None);
-            world.GetInput().SetCursorVisible(true);
+            SetCursorFree(world, true);
         }
         return;
     }
@@ -390,10 +389,7 @@ void Item::ToggleTerminal() {
     if (onScreen && mobileControls) mobileControls->SetActive(true);
     if (me)
         if (plat::Animator* animator = me->myAnimator.Get()) animator->SetTrigger("skip");
-    if (!onScreen) {
-        world.GetInput().SetLockState(plat::CursorLockMode::Locked);
-        world.GetInput().SetCursorVisible(false);
-    }
+    if (!onScreen) SetCursorFree(world, false);
 }
 
 void Item::OnUpdate() {
