@@ -19,7 +19,6 @@ namespace game {
 namespace {
 
 constexpr const char* kUploadingStatus = "Uploading Progress...";
-constexpr const char* kUsernameDoesNotExist = "Username does not exist!";
 
 int32_t Saturate(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
@@ -33,6 +32,17 @@ int64_t WholeHealth(float health) {
 }
 
 }  // namespace
+
+ProgressValues ProgressValues::OfAccount(std::string inventory) {
+    const AccountInfo& account = AccountInfo::Get();
+    ProgressValues values;
+    values.id = account.id;
+    values.chips = plat::FormatInt(account.chips);
+    values.rank = AccountInfo::IsSpecialRank(account.rank) ? account.rank : plat::FormatInt(account.rankRaw);
+    values.level = CommonVars::Get().nextLevel;
+    values.inventory = std::move(inventory);
+    return values;
+}
 
 void FillProgressForm(plat::web::Form& form, const ProgressValues& values) {
     form.Add("id", values.id);
@@ -80,7 +90,7 @@ void AddGemsAndRank::UploadProgress(bool skipTheWinPanel) {
     if (score <= 0) {
         if (text) text->text = s.payoutDidntGetAnything;
         HideRankBar(true);
-        StartRoutine(UploadGemsAndRank(!special, skipTheWinPanel));
+        StartRoutine(UploadGemsAndRank(skipTheWinPanel));
         return;
     }
 
@@ -97,7 +107,7 @@ void AddGemsAndRank::UploadProgress(bool skipTheWinPanel) {
     if (special) {
         HideRankBar(false);
         if (text) text->text = payoutBase + s.payoutDontNeedRank;
-        StartRoutine(UploadGemsAndRank(false, skipTheWinPanel));
+        StartRoutine(UploadGemsAndRank(skipTheWinPanel));
         return;
     }
 
@@ -112,7 +122,7 @@ void AddGemsAndRank::UploadProgress(bool skipTheWinPanel) {
     if (plat::ui::Text* t = prevRank.Get()) t->text = account.rank;
     if (plat::ui::Text* t = nextRank.Get()) t->text = std::to_string(static_cast<int64_t>(level) + 1);
     animateRank = true;
-    StartRoutine(UploadGemsAndRank(true, skipTheWinPanel));
+    StartRoutine(UploadGemsAndRank(skipTheWinPanel));
 }
 
 void AddGemsAndRank::OnUpdate() {
@@ -128,7 +138,7 @@ void AddGemsAndRank::OnUpdate() {
                      s.payoutMoreHPMoreRank;
 }
 
-plat::Routine AddGemsAndRank::UploadGemsAndRank(bool uploadRank, bool skipWinPanel) {
+plat::Routine AddGemsAndRank::UploadGemsAndRank(bool skipWinPanel) {
     AccountInfo& account = AccountInfo::Get();
     CommonVars& vars = CommonVars::Get();
 
@@ -139,17 +149,12 @@ plat::Routine AddGemsAndRank::UploadGemsAndRank(bool uploadRank, bool skipWinPan
             account.inventory = inventory->InventoryString(player->hp.Get());
 
     // Every attempt, retries included, sends what the account holds now.
-    ProgressValues values;
-    values.id = account.id;
-    values.chips = std::to_string(account.chips);
-    values.rank = uploadRank ? std::to_string(account.rankRaw) : account.rank;
-    values.level = vars.nextLevel;
-    values.inventory = account.inventory;
+    ProgressValues values = ProgressValues::OfAccount(account.inventory);
 
     BackendRequest request;
     request.endpoint = endpoints::Progress;
     request.status = kUploadingStatus;
-    request.ownErrors = {kUsernameDoesNotExist};
+    request.ownErrors = {kNoUserReply};
     request.buildForm = [values](plat::web::Form& form) {
         FillProgressForm(form, values);
         return true;

@@ -21,6 +21,10 @@ struct ProgressValues {
     std::string rank;
     std::string level;
     std::string inventory;
+
+    // The account's values now, with the given inventory string: the rank
+    // points, or the code of a special rank.
+    static ProgressValues OfAccount(std::string inventory);
 };
 // The progress form's fields, in order (the token is added after them).
 void FillProgressForm(plat::web::Form& form, const ProgressValues& values);
@@ -42,8 +46,8 @@ public:
 
     // Pays the won round out into the account, fills the panel and uploads.
     void UploadProgress(bool skipTheWinPanel);
-    // One progress upload; `uploadRank` sends the rank points, else the code.
-    plat::Routine UploadGemsAndRank(bool uploadRank, bool skipWinPanel);
+    // One progress upload.
+    plat::Routine UploadGemsAndRank(bool skipWinPanel);
 
     void OnUpdate() override;
 

@@ -130,6 +130,7 @@ inline constexpr const char* kVpnHint = "\n<b><color=white>(Use a VPN if this ha
 inline constexpr const char* kRetryStatus = "Failed to connect. Retrying...";
 inline constexpr const char* kNotFoundReply = "Error 404: Page Not Found!";
 inline constexpr const char* kLoggedOutReply = "Logged out!";
+inline constexpr const char* kNoUserReply = "Username does not exist!";
 
 class BackendChannel {
 public:

@@ -45,7 +45,6 @@ constexpr const char* kEmailStatus = "Checking email...";
 constexpr const char* kCodeStatus = "Checking code...";
 
 // Backend replies.
-constexpr const char* kNoUser = "Username does not exist!";
 constexpr const char* kPassLocked = "Account is pass locked!";
 constexpr const char* kWrongPassword = "Password is incorrect!";
 constexpr const char* kNoDevice = "Device ID does not exist!";
@@ -433,7 +432,7 @@ void TolvaneStartup::AutoLoginPrompt(int yes) {
 plat::Routine TolvaneStartup::LoginStart(Typed typed) {
     RunningScope scope(running);
     BackendRequest request = AccountRequest(endpoints::Login, kLoginStatus);
-    request.ownErrors = {kNoUser, kPassLocked};
+    request.ownErrors = {kNoUserReply, kPassLocked};
     request.ownErrorsContaining = {kWrongPassword};
     request.buildForm = [typed, name = gameName](plat::web::Form& form) {
         auto device = BackendIdentity::DeviceIdFor(typed.loginName);
@@ -456,7 +455,7 @@ plat::Routine TolvaneStartup::LoginStart(Typed typed) {
             Trigger(kBack);
             co_return;
         case ReplyKind::OwnError:
-            if (reply.ownError == kNoUser) {
+            if (reply.ownError == kNoUserReply) {
                 Trigger(kBack);
                 StoreAutoLogin(false);
                 UIStuff::ShowNotification(s.errorUsernameDoesntExist);
@@ -692,7 +691,7 @@ void TolvaneStartup::EmailCheckForResettingPassword() {
 plat::Routine TolvaneStartup::EmailCheckStart(std::string name, std::string email) {
     RunningScope scope(running);
     BackendRequest request = AccountRequest(endpoints::CheckEmail, kEmailStatus);
-    request.ownErrors = {kNoUser, kEmailMismatch, kCodeAlreadySent, kEmailFailed};
+    request.ownErrors = {kNoUserReply, kEmailMismatch, kCodeAlreadySent, kEmailFailed};
     request.success = SuccessRule::Equals;
     request.buildForm = [name, email](plat::web::Form& form) {
         form.Add("username", name);
@@ -713,7 +712,7 @@ plat::Routine TolvaneStartup::EmailCheckStart(std::string name, std::string emai
                 break;
             }
             Trigger(kForgor);
-            if (reply.ownError == kNoUser) UIStuff::ShowNotification(s.errorUsernameDoesntExist);
+            if (reply.ownError == kNoUserReply) UIStuff::ShowNotification(s.errorUsernameDoesntExist);
             else if (reply.ownError == kEmailMismatch)
                 UIStuff::ShowError(s.errorEmailDoesntMatchTitle, s.errorEmailDoesntMatchText);
             else UIStuff::ShowError(s.errorSendingEmailTitle, s.errorSendingEmailText);
@@ -738,7 +737,7 @@ void TolvaneStartup::ResetCodeCheck() {
 plat::Routine TolvaneStartup::ResetCodeCheckStart(std::string name, std::string code) {
     RunningScope scope(running);
     BackendRequest request = AccountRequest(endpoints::CheckResetCode, kCodeStatus);
-    request.ownErrors = {kNoUser, kCodeMismatch, kCodeOld, kEmailFailed};
+    request.ownErrors = {kNoUserReply, kCodeMismatch, kCodeOld, kEmailFailed};
     request.buildForm = [name, code](plat::web::Form& form) {
         form.Add("username", name);
         form.Add("code", code);
@@ -761,7 +760,7 @@ plat::Routine TolvaneStartup::ResetCodeCheckStart(std::string name, std::string 
         }
         case ReplyKind::OwnError:
             Trigger(kBack);
-            if (reply.ownError == kNoUser) UIStuff::ShowNotification(s.errorUsernameDoesntExist);
+            if (reply.ownError == kNoUserReply) UIStuff::ShowNotification(s.errorUsernameDoesntExist);
             else if (reply.ownError == kCodeMismatch) UIStuff::ShowNotification(s.errorWrongCode);
             else if (reply.ownError == kCodeOld) UIStuff::ShowError(s.errorCodeOldTitle, s.errorCodeOldText);
             else UIStuff::ShowError(s.errorSendingEmailTitle, s.errorSendingEmailText);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "game/account/AddGemsAndRank.h"
+#include "game/account/ReplyText.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
@@ -28,19 +28,28 @@ float Ratio(float part, float whole) { return whole > 0 ? part / whole : 0.0f; }
 
 std::string Percent(float value) { return plat::FormatFixed(value, 0) + "%"; }
 
-int32_t CountField(const std::vector<std::string_view>& fields, size_t index) {
-    if (index >= fields.size()) return 0;
-    return std::max(0, plat::ParseInt32(fields[index]).value_or(0));
-}
+// The counted items of the store: their unit volume, HUD count text and
+// inventory string field, in the string's order.
+struct CountedKind {
+    Items kind;
+    plat::net::NetProp<float> InventoryUtil::*unit;
+    plat::Ref<plat::ui::Text> UIStuff::*text;
+    int32_t InventoryFields::*count;
+};
 
-const plat::Ref<plat::ui::Text>* CountText(Items kind) {
-    UIStuff& ui = UIStuff::Get();
-    switch (kind) {
-        case Items::AlmondWater: return &ui.almondWaterAmountText;
-        case Items::GreasyMarshmallows: return &ui.marshmallowAmountText;
-        case Items::HealthKit: return &ui.healthKitAmountText;
-        default: return nullptr;
-    }
+constexpr CountedKind kCountedKinds[] = {
+    {Items::AlmondWater, &InventoryUtil::almondWaterVolumeInInventory, &UIStuff::almondWaterAmountText,
+     &InventoryFields::almondWater},
+    {Items::GreasyMarshmallows, &InventoryUtil::marshmallowVolumeInInventory, &UIStuff::marshmallowAmountText,
+     &InventoryFields::marshmallows},
+    {Items::HealthKit, &InventoryUtil::healthKitVolumeInInventory, &UIStuff::healthKitAmountText,
+     &InventoryFields::healthKits},
+};
+
+const CountedKind* CountedKindOf(Items kind) {
+    for (const auto& k : kCountedKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
 }
 
 }  // namespace
@@ -49,22 +58,16 @@ const plat::Ref<plat::ui::Text>* CountText(Items kind) {
 // The inventory string
 
 InventoryFields InventoryFields::Parse(std::string_view text) {
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('&', start);
-        fields.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    const ReplyFields fields(text, '&');
+    auto count = [&fields](size_t index) { return std::max(0, fields.Int(index).value_or(0)); };
     InventoryFields f;
     if (auto battery = plat::ParseFloat(fields[0]); battery && !std::isnan(*battery))
         f.battery = std::clamp(*battery, 0.0f, 100.0f);
-    f.squirtGuns = CountField(fields, 1);
-    f.almondWater = CountField(fields, 2);
-    f.marshmallows = CountField(fields, 3);
-    f.healthKits = CountField(fields, 4);
-    if (fields.size() >= 6) f.health = plat::ParseInt32(fields[5]);
+    f.squirtGuns = count(1);
+    f.almondWater = count(2);
+    f.marshmallows = count(3);
+    f.healthKits = count(4);
+    if (fields.Count() >= 6) f.health = fields.Int(5);
     return f;
 }
 
@@ -77,17 +80,6 @@ std::string InventoryUtil::InventoryString(float health) const {
     return CeilText(flashlightBattery.Get(), 0) + "&" + plat::FormatInt(weapons.Get(Items::SquirtGun)) + "&" +
            plat::FormatInt(items.Get(Items::AlmondWater)) + "&" + plat::FormatInt(items.Get(Items::GreasyMarshmallows)) +
            "&" + plat::FormatInt(items.Get(Items::HealthKit)) + "&" + CeilText(health, 100);
-}
-
-void InventoryUtil::BuildProgressForm(plat::web::Form& form, std::string_view inventory) {
-    const AccountInfo& account = AccountInfo::Get();
-    ProgressValues values;
-    values.id = account.id;
-    values.chips = plat::FormatInt(account.chips);
-    values.rank = AccountInfo::IsSpecialRank(account.rank) ? account.rank : plat::FormatInt(account.rankRaw);
-    values.level = CommonVars::Get().nextLevel;
-    values.inventory = std::string(inventory);
-    FillProgressForm(form, values);
 }
 
 float InventoryUtil::HealthForString() const {
@@ -116,44 +108,28 @@ void InventoryUtil::FillFromInventoryString(std::string_view text) {
     } else {
         weapons.Set(Items::Flashlight, 0);
     }
-    items.Set(Items::AlmondWater, f.almondWater);
-    items.Set(Items::GreasyMarshmallows, f.marshmallows);
-    items.Set(Items::HealthKit, f.healthKits);
-    filledVolume += almondWaterVolumeInInventory.Get() * static_cast<float>(f.almondWater);
-    filledVolume += marshmallowVolumeInInventory.Get() * static_cast<float>(f.marshmallows);
-    filledVolume += healthKitVolumeInInventory.Get() * static_cast<float>(f.healthKits);
+    for (const auto& k : kCountedKinds) items.Set(k.kind, f.*k.count);
+    for (const auto& k : kCountedKinds) filledVolume += (this->*k.unit).Get() * static_cast<float>(f.*k.count);
     SetText(ui.flashlightChargeText, Percent(flashlightBattery.Get()));
     SetText(ui.batteryPercentage, Percent(flashlightBattery.Get()));
-    SetText(ui.almondWaterAmountText, plat::FormatInt(f.almondWater));
-    SetText(ui.marshmallowAmountText, plat::FormatInt(f.marshmallows));
-    SetText(ui.healthKitAmountText, plat::FormatInt(f.healthKits));
+    for (const auto& k : kCountedKinds) SetText(ui.*k.text, plat::FormatInt(f.*k.count));
     ShowBackpackBar();
 }
 
 void InventoryUtil::RemoveItem(Items what, int dropAmount) {
     const int32_t amount = std::max(0, dropAmount);
-    switch (what) {
-        case Items::Flashlight: {
-            const float left = flashlightBattery.Get() - static_cast<float>(amount);
-            flashlightBattery = left > 0 ? left : 0.0f;
-            if (flashlightBattery.Get() == 0) weapons.Set(Items::Flashlight, 0);
-            break;
-        }
-        case Items::AlmondWater:
-        case Items::GreasyMarshmallows:
-        case Items::HealthKit: {
-            const float unit = what == Items::AlmondWater        ? almondWaterVolumeInInventory.Get()
-                               : what == Items::GreasyMarshmallows ? marshmallowVolumeInInventory.Get()
-                                                                   : healthKitVolumeInInventory.Get();
-            // Never below zero: at most what is there leaves the store.
-            const int32_t had = std::max(0, items.Get(what));
-            const int32_t removed = std::min(had, amount);
-            items.Set(what, had - removed);
-            if (const auto* text = CountText(what)) SetText(*text, plat::FormatInt(had - removed));
-            filledVolume = std::max(0.0f, filledVolume.Get() - unit * static_cast<float>(removed));
-            break;
-        }
-        default: break;
+    if (what == Items::Flashlight) {
+        const float left = flashlightBattery.Get() - static_cast<float>(amount);
+        flashlightBattery = left > 0 ? left : 0.0f;
+        if (flashlightBattery.Get() == 0) weapons.Set(Items::Flashlight, 0);
+    } else if (const CountedKind* k = CountedKindOf(what)) {
+        // Never below zero: at most what is there leaves the store.
+        const int32_t had = std::max(0, items.Get(what));
+        const int32_t removed = std::min(had, amount);
+        items.Set(what, had - removed);
+        SetText(UIStuff::Get().*k->text, plat::FormatInt(had - removed));
+        const float unit = (this->*k->unit).Get();
+        filledVolume = std::max(0.0f, filledVolume.Get() - unit * static_cast<float>(removed));
     }
     ShowBackpackBar();
     StartRoutine(SyncInventorySilently());
@@ -198,17 +174,18 @@ plat::Routine InventoryUtil::SyncInventorySilently() {
         // The retries of this upload are counted here, with their own panel.
         request.endpoint.retry = RetryClass::None;
         request.silent = true;
-        request.ownErrors = {"Username does not exist!"};
+        request.ownErrors = {kNoUserReply};
+        // Each attempt sends the store as it is then.
         request.buildForm = [this](plat::web::Form& form) {
             std::string inventory = InventoryString(HealthForString());
             AccountInfo::Get().inventory = inventory;
-            BuildProgressForm(form, inventory);
+            FillProgressForm(form, ProgressValues::OfAccount(std::move(inventory)));
             return true;
         };
         BackendReply reply = co_await channel.Run(std::move(request));
 
         if (reply.kind == ReplyKind::GaveUp) {
-            if (channel.Retries() < kMaxRetries) {
+            if (RetriesAfter(endpoints::Progress.retry, channel.Retries())) {
                 channel.SetRetries(channel.Retries() + 1);
                 UIStuff::ShowLoading(kRetryStatus);
                 showedLoading = true;

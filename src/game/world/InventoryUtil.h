@@ -62,14 +62,11 @@ public:
     const plat::web::Form& CurrentForm() const { return channel.CurrentForm(); }
     bool Uploading() const { return uploading; }
 
-    // The progress form's fields before the token, in order.
-    static void BuildProgressForm(plat::web::Form& form, std::string_view inventory);
     // Whole-number text of a value rounded up; NaN gives `ifNaN`.
     static std::string CeilText(float value, int32_t ifNaN);
 
     void OnEnable() override;
 
-    static constexpr int32_t kMaxRetries = 5;
     static constexpr const char* kSyncedLog = "Synced inventory silently. I mean other than this log :)))";
 
     static void Describe(auto& t) {
