@@ -4,11 +4,8 @@
 
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
-#include "game/core/ObjectSpawner.h"
 #include "game/core/Player.h"
-#include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuff.h"
-#include "game/world/Eye.h"
 #include "game/world/InventoryUtil.h"
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
@@ -28,12 +25,6 @@ void Inventory::OnStart() { StartRoutine(StartInventory()); }
 
 plat::Routine Inventory::StartInventory() {
     plat::World& world = GetWorld();
-    // What the item actions use later.
-    cameraTran.Reset(GetTransform().Find(kCameraPath));
-    spawner.Reset(world.FindObjectOfType<ObjectSpawner>(true));
-    eye.Reset(gameObject->GetComponentInChildren<Eye>(true));
-    swooshSource.Reset(gameObject->GetComponentInChildren<RandomSoundPlayer2000>(true));
-
     plat::Until entered{[this] { return IsEntered(); }};
     co_await entered;
     if (!HasInputAuthority()) co_return;
