@@ -8,9 +8,7 @@
 namespace game {
 
 void Eye::OnStart() {
-    plat::net::NetworkObject* obj = GetComponent<plat::net::NetworkObject>();
-    if (!obj) obj = gameObject->GetComponentInParent<plat::net::NetworkObject>(true);
-    netObject.Reset(obj);
+    netObject.Reset(gameObject->GetComponentInParent<plat::net::NetworkObject>(true));
     if (Mine()) FindStateMusic();
 }
 

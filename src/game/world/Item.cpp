@@ -103,12 +103,8 @@ plat::Routine Item::TheStart() {
         const float pieces = SafeCharge();
         if (pieces < 9) {
             for (auto* list : {&chipsVisual, &chipsVisualBG})
-                for (auto& piece : *list)
-                    if (auto* o = piece.Get()) o->SetActive(false);
-            for (auto* list : {&chipsVisual, &chipsVisualBG})
                 for (size_t i = 0; i < list->size(); ++i)
-                    if (static_cast<float>(i) < pieces)
-                        if (auto* o = (*list)[i].Get()) o->SetActive(true);
+                    if (auto* o = (*list)[i].Get()) o->SetActive(static_cast<float>(i) < pieces);
         }
     }
     cooldownOver = true;
@@ -216,24 +212,12 @@ void Item::ResetFallenCar() {
 bool Item::IsLevelKey(const plat::World& world, std::string_view key) {
     constexpr std::string_view kLevels = "Scenes/Levels/";
     if (key.size() <= kLevels.size() || key.substr(0, kLevels.size()) != kLevels) return false;
-    const std::string path = "Assets/" + std::string(key) + ".scene";
-    const auto& scenes = world.Project().buildScenes;
-    return std::find(scenes.begin(), scenes.end(), path) != scenes.end();
+    return world.SceneIndexOf("Assets/" + std::string(key) + ".scene") >= 0;
 }
 
 plat::net::NetString<40>* Item::KeyForScene(std::string_view sceneName) {
     const LevelRow* row = RowOf(sceneName);
     return row ? &(this->*(row->key)) : nullptr;
-}
-
-const std::vector<std::string>* Item::ListForScene(std::string_view sceneName) const {
-    const LevelRow* row = RowOf(sceneName);
-    return row ? &(this->*(row->list)) : nullptr;
-}
-
-bool Item::SkipsWinPanel(std::string_view sceneName) {
-    const LevelRow* row = RowOf(sceneName);
-    return row && row->skipTheWinPanel;
 }
 
 void Item::DrawNextLevel() {
@@ -408,8 +392,6 @@ float Item::ClampCharge(Items kind, float value) {
 
 float Item::SafeCharge() const { return ClampCharge(itemName, charge.Get()); }
 
-void Item::AssignProperAuthority(plat::net::PlayerRef inputAuth, std::string reason, bool force) {
-    lastAuthorityAsk = AuthorityAsk{inputAuth, std::move(reason), force};
-}
+void Item::AssignProperAuthority(plat::net::PlayerRef, std::string, bool) {}
 
 }  // namespace game

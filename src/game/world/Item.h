@@ -4,7 +4,6 @@
 // tick the state authority keeps loose items on the ground and every peer
 // removes the picked-up ones.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,15 +120,9 @@ public:
     // The terminal whose view is on at this peer, if any.
     static Item* TerminalInUse();
 
-    // The car's authority hand-off; cars are not built yet, so this only
-    // records the ask.
+    // The car's authority hand-off; cars are not built yet, so this does
+    // nothing.
     void AssignProperAuthority(plat::net::PlayerRef inputAuth, std::string reason, bool force);
-    struct AuthorityAsk {
-        plat::net::PlayerRef inputAuth;
-        std::string reason;
-        bool force = false;
-    };
-    std::optional<AuthorityAsk> lastAuthorityAsk;
 
     // ---- shared helpers ----
     // `charge` limited to what its kind can carry: a battery or squirt-gun
@@ -141,8 +134,6 @@ public:
     static bool IsLevelKey(const plat::World& world, std::string_view key);
     // The networked key of the active scene's row, or null outside the table.
     plat::net::NetString<40>* KeyForScene(std::string_view sceneName);
-    const std::vector<std::string>* ListForScene(std::string_view sceneName) const;
-    static bool SkipsWinPanel(std::string_view sceneName);
 
     static constexpr float kFallStep = 0.02f;
     static constexpr float kGroundRayLift = 0.005f;
