@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "game/account/ReplyText.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/InputManager.h"
@@ -55,18 +56,10 @@ constexpr std::array<WikiPage, 14> kWikiPages{{
 // a second one; none without "&".
 std::vector<std::string> EquippedEmotes(std::string_view emotes) {
     std::vector<std::string> out;
-    const size_t amp = emotes.find('&');
-    if (amp == std::string_view::npos) return out;
-    std::string_view equipped = emotes.substr(amp + 1);
-    if (const size_t second = equipped.find('&'); second != std::string_view::npos) equipped = equipped.substr(0, second);
-    size_t start = 0;
-    while (start <= equipped.size()) {
-        const size_t comma = equipped.find(',', start);
-        const size_t end = comma == std::string_view::npos ? equipped.size() : comma;
-        if (end > start) out.emplace_back(equipped.substr(start, end - start));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
+    const std::vector<std::string_view> parts = SplitKeep(emotes, '&');
+    if (parts.size() < 2) return out;
+    for (std::string_view name : SplitKeep(parts[1], ','))
+        if (!name.empty()) out.emplace_back(name);
     return out;
 }
 
@@ -82,8 +75,7 @@ void UICaller::OnStart() {
     CommonVars& vars = CommonVars::Get();
 
     // 1. A banned account sees why (or, in the menu, the appeal).
-    const std::string& ban = AccountInfo::Get().banned;
-    if (!ban.empty()) UIStuff::ShowBan(ban);
+    BanCheck();
 
     // 2. The menu ends the session that only served to load it; other
     // sessions that play the menu scene (the social space) go on.
@@ -95,7 +87,8 @@ void UICaller::OnStart() {
         }
     }
 
-    if (InMenuOrStartup(scene)) {
+    inMenu = InMenuOrStartup(scene);
+    if (inMenu) {
         // 4. Menus use the pointer.
         SetCursorFree(GetWorld(), true);
         return;
@@ -118,8 +111,8 @@ void UICaller::OnStart() {
 }
 
 void UICaller::OnUpdate() {
+    if (inMenu) return;
     plat::World& world = GetWorld();
-    if (InMenuOrStartup(world.ActiveScene().name)) return;
     CommonVars& vars = CommonVars::Get();
     Player* me = vars.ourPlayer.Get();
 
@@ -136,7 +129,7 @@ void UICaller::OnUpdate() {
 
     // 4. The horn key on foot opens or closes the emote panel.
     if (!me || !input || !input->horn) return;
-    if (!me->inAVehicle.Get().empty() || vars.usingTerminal || vars.chatOpen) return;
+    if (!me->inAVehicle.Get().empty() || vars.chatOpen) return;
     if (AccountInfo::Get().offlineMode) {
         UIStuff::ShowNotification(LangStrings::Get().errorFeatureNotAvailableInOfflineModeTitle);
         return;

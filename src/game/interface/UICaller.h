@@ -102,6 +102,7 @@ public:
     }
 
 private:
+    bool inMenu = false;  // the scene of this hub is the menu or the start-up
     static bool InMenuOrStartup(std::string_view scene) { return scene == "Menu" || scene == "Startup"; }
     // True when the account is banned; the ban panel is then shown.
     bool BanCheck();
