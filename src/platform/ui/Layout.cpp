@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <bit>
-#include <cstring>
 
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
@@ -40,14 +39,6 @@ void ForEachChildRect(RectTransform& rt, bool activeOnly, F&& f) {
 }
 
 }  // namespace
-
-void LayoutRecord::Float(float f) { Word(std::bit_cast<uint32_t>(f)); }
-
-void LayoutRecord::Pointer(const void* p) {
-    auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-    Word(static_cast<uint32_t>(v));
-    Word(static_cast<uint32_t>(v >> 32));
-}
 
 struct LayoutSolver {
     // Rect from the anchors inside the parent's rect. A move made through
@@ -222,22 +213,24 @@ struct LayoutSolver {
         LayoutRecord& r = canvas.layoutRecord;
         r.Begin();
         ownsAll = true;
-        r.Float(screenWidth);
-        r.Float(screenHeight);
-        r.Word(static_cast<uint32_t>(canvas.renderMode));
-        r.Float(canvas.scaleFactor);
+        Block b;
+        b.Float(screenWidth);
+        b.Float(screenHeight);
+        b.Word(static_cast<uint32_t>(canvas.renderMode));
+        b.Float(canvas.scaleFactor);
         if (auto* scaler = ActiveComponent<CanvasScaler>(*canvas.gameObject)) {
-            r.Pointer(scaler);
-            r.Word(static_cast<uint32_t>(scaler->uiScaleMode));
-            r.Float(scaler->scaleFactor);
-            r.Float(scaler->referenceResolution.x);
-            r.Float(scaler->referenceResolution.y);
-            r.Float(scaler->match);
+            b.Pointer(scaler);
+            b.Word(static_cast<uint32_t>(scaler->uiScaleMode));
+            b.Float(scaler->scaleFactor);
+            b.Float(scaler->referenceResolution.x);
+            b.Float(scaler->referenceResolution.y);
+            b.Float(scaler->match);
         } else {
-            r.Pointer(nullptr);
+            b.Pointer(nullptr);
         }
         auto* root = canvas.GetComponent<RectTransform>();
-        r.Pointer(root);
+        b.Pointer(root);
+        r.Words(b.w, b.n);
         if (root) RecordElement(r, *root, canvas.layoutPass, ownsAll);
         return r.End();
     }

@@ -38,8 +38,6 @@ public:
         words.insert(words.end(), w, w + n);
         at += n;
     }
-    void Float(float f);
-    void Pointer(const void* p);
     void String(const std::string& s) {
         if (same && textAt < texts.size() && texts[textAt] == s) {
             ++textAt;

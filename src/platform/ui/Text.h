@@ -95,7 +95,6 @@ private:
         bool richText = false;
         RtlMode rtl = RtlMode::Off;
         float wrapWidth = 0;
-        bool operator==(const CacheKey&) const = default;
     };
     struct Cache {
         CacheKey key;
