@@ -110,9 +110,16 @@ inline bool StepUntil(plat::World& world, const std::function<bool()>& done, dou
     return true;
 }
 
-inline std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
+// The value of a recorded request's field; "<absent>" without one.
+inline std::string FieldOf(const backend::RecordedRequest& request, const std::string& name) {
+    for (const auto& f : request.fields)
+        if (f.name == name) return f.value;
+    return "<absent>";
+}
+// The names of a recorded request's fields, in the order they were sent.
+inline std::vector<std::string> FieldNames(const backend::RecordedRequest& request) {
+    std::vector<std::string> out;
+    for (const auto& f : request.fields) out.push_back(f.name);
     return out;
 }
 
@@ -128,12 +135,7 @@ protected:
         world = std::make_unique<plat::World>();
         world->MakeCurrent();
     }
-    void TearDown() override {
-        if (server) {
-            EXPECT_TRUE(server->Violations().empty()) << Joined(server->Violations());
-            server->Stop();
-        }
-    }
+    void TearDown() override { StopLocalBackend(server); }
 
     plat::web::HttpClient& Client() { return world->State<plat::web::HttpClient>(); }
 

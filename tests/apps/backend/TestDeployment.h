@@ -2,8 +2,11 @@
 // Deployment settings for tests: obviously fake values with the shapes a
 // deployment needs, pointed at a local backend on a loopback port. The salts
 // have cost 4 so hashing stays cheap.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/backend/LocalBackend.h"
 #include "platform/web/DeploymentSettings.h"
@@ -46,6 +49,19 @@ inline std::unique_ptr<backend::LocalBackend> StartLocalBackend(std::string* err
     auto server = std::make_unique<backend::LocalBackend>(options);
     if (!server->Start(error)) return nullptr;
     return server;
+}
+
+inline std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+// Stops a started backend after checking that no request broke its rules.
+inline void StopLocalBackend(std::unique_ptr<backend::LocalBackend>& server) {
+    if (!server) return;
+    EXPECT_TRUE(server->Violations().empty()) << Joined(server->Violations());
+    server->Stop();
 }
 
 }  // namespace testing_support
