@@ -1,5 +1,7 @@
 #pragma once
 // A headless peer running the game's own content, for game tests.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -14,14 +16,25 @@
 
 namespace testing_support {
 
-inline std::unique_ptr<plat::World> MakeGameWorld(uint64_t seed = 1) {
-    plat::WorldOptions options;
+// `options` completed with the game's content, types and `seed`; the new
+// world is current.
+inline std::unique_ptr<plat::World> MakeGameWorld(uint64_t seed = 1, plat::WorldOptions options = {}) {
     options.contentDir = CONTENT_DIR;
     options.types = &game::GameTypes();
     options.seed = seed;
     auto world = std::make_unique<plat::World>(options);
     world->MakeCurrent();
     return world;
+}
+
+// Every line the world logged so far is an Info line.
+inline void ExpectOnlyInfoLogged(plat::World& world) {
+    for (const auto& line : world.GetLog().Recorded()) EXPECT_EQ(line.level, plat::LogLevel::Info) << line.text;
+}
+
+// Steps the cluster for `seconds` of game time at 60 frames a second.
+inline void StepSeconds(plat::net::Cluster& cluster, double seconds) {
+    cluster.Step(static_cast<int>(seconds * 60.0 + 0.5));
 }
 
 // A JSON file of tests/fixtures, by its path below that folder.
