@@ -15,8 +15,7 @@ TEST(ContentTest, BuildListScenesLoadCleanly) {
         world->GetLog().ClearRecorded();
         EXPECT_TRUE(world->LoadSceneNow(world->ScenePathOf(i)));
         world->Step(2);
-        for (const auto& line : world->GetLog().Recorded())
-            EXPECT_EQ(line.level, plat::LogLevel::Info) << line.text;
+        testing_support::ExpectOnlyInfoLogged(*world);
         ++loaded;
     }
     EXPECT_GE(loaded, 2);

@@ -14,10 +14,15 @@
 #include "game/core/UIStuff.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkObject.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
+#include "support/SessionArgs.h"
 
 using namespace game;
 namespace net = plat::net;
+using testing_support::CloseError;
+using testing_support::ErrorShown;
+using testing_support::TextOf;
 
 namespace {
 
@@ -50,15 +55,6 @@ protected:
     net::NetworkRunner& LobbyRunner() {
         if (!lobby) lobby = world->CreateGameObject("Lobby")->AddComponent<net::NetworkRunner>();
         return *lobby;
-    }
-    std::string Text(const plat::Ref<plat::ui::Text>& ref) const { return ref.Get() ? ref.Get()->text : "<none>"; }
-    bool ErrorShown() const {
-        auto* panel = UIStuff::Get().errorPanel.Get();
-        return panel && panel->ActiveSelf();
-    }
-    void CloseError() {
-        if (auto* panel = UIStuff::Get().errorPanel.Get()) panel->SetActive(false);
-        if (auto* t = UIStuff::Get().errorTitle.Get()) t->text.clear();
     }
 
     std::unique_ptr<plat::World> world;
@@ -99,11 +95,12 @@ TEST_F(NetCallbacksTest, EveryShutdownReasonShowsItsPanelAndLogLine) {
         world->GetLog().ClearRecorded();
         callbacks->OnShutdown(LobbyRunner(), c.reason);
         const std::string what = std::to_string(static_cast<int>(c.reason));
-        EXPECT_EQ(Text(UIStuff::Get().loadingState), "Initialization failed! Press the button to try again...") << what;
+        EXPECT_EQ(TextOf(UIStuff::Get().loadingState), "Initialization failed! Press the button to try again...")
+            << what;
         EXPECT_EQ(UIStuff::Get().loadingPanel->ActiveSelf(), c.reason == R::Ok) << what;
         EXPECT_EQ(ErrorShown(), !c.title.empty()) << what;
         if (!c.title.empty()) {
-            EXPECT_EQ(Text(UIStuff::Get().errorTitle), c.title) << what;
+            EXPECT_EQ(TextOf(UIStuff::Get().errorTitle), c.title) << what;
         }
         if (!c.log.empty()) {
             EXPECT_TRUE(world->GetLog().Contains(plat::LogLevel::Error, c.log)) << what;
@@ -269,10 +266,7 @@ protected:
         cluster.Add(*p->world);
         AccountInfo& account = AccountInfo::Get();
         account.username = user;
-        account.authValues.Add("username", user);
-        account.authValues.Add("password", "id-" + user);
-        account.authValues.Add("game_name", "Vayle");
-        account.authValues.Add("token", "t");
+        account.authValues = testing_support::SessionAuth(user);
         CommonVars::Get().nextLevel = "Level 0";
         auto* holder = p->world->CreateGameObject("Managers");
         holder->SetTag("NetManager");

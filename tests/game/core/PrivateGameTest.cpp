@@ -9,6 +9,7 @@
 #include "game/core/UIStuff.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/InputField.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
 
 using namespace game;
@@ -32,10 +33,7 @@ protected:
         room = obj->AddComponent<PrivateGame>();
         room->roomName.Reset(field);
     }
-    std::string Toast() {
-        auto* t = UIStuff::Get().notificationText.Get();
-        return t ? t->text : "<none>";
-    }
+    std::string Toast() { return testing_support::TextOf(UIStuff::Get().notificationText); }
     std::unique_ptr<plat::World> world;
     NetManager* manager = nullptr;
     plat::ui::InputField* field = nullptr;

@@ -12,8 +12,9 @@
 #include "game/core/NetCallbacks.h"
 #include "game/core/NetManager.h"
 #include "platform/net/Cluster.h"
-#include "platform/web/HttpClient.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
+#include "support/SessionArgs.h"
 
 using namespace game;
 namespace net = plat::net;
@@ -46,9 +47,7 @@ protected:
         AccountInfo& account = AccountInfo::Get();
         account.id = "id-" + user;
         account.username = user;
-        for (auto [k, v] : {std::pair{"username", user}, {"password", "id-" + user}, {"game_name", std::string("Vayle")},
-                            {"token", std::string("t")}})
-            account.authValues.Add(k, v);
+        account.authValues = testing_support::SessionAuth(user);
         CommonVars::Get().nextLevel = "Scenes/Levels/Level 0";
         auto* holder = p->world->CreateGameObject("Managers");
         holder->SetTag("NetManager");
@@ -65,10 +64,7 @@ protected:
         return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
     }
     bool InLevelSession(Peer& p) {
-        return RunUntil(p, [&] {
-            net::NetworkRunner* r = p.Runner();
-            return r && r->IsInSession() && p.world->ActiveScene().name == "Level 0";
-        });
+        return RunUntil(p, [&] { return testing_support::InSessionOn(*p.world, "Level 0"); });
     }
 
     std::unique_ptr<backend::LocalBackend> server;

@@ -1,8 +1,8 @@
 // The road of a new player: the login menu (a login, or the offline choice),
 // the menu scene, and a single-player session of "Level 0".
 #include "game/account/StartupFixture.h"
-#include "game/interface/UICaller.h"
 #include "platform/net/NetworkRunner.h"
+#include "support/GameUi.h"
 
 namespace {
 
@@ -11,10 +11,6 @@ using testing_support::StartupTest;
 class MenuAfterLoginTest : public StartupTest {
 protected:
     plat::net::NetworkRunner* Runner() const { return game::CommonVars::Get().netRunner.Get(); }
-    bool InMenu() const {
-        auto* hub = world->FindObjectOfType<game::UICaller>();
-        return world->ActiveScene().name == "Menu" && hub && hub->Started() && !(Runner() && Runner()->IsRunning());
-    }
     void PlayLevel0Alone() {
         ASSERT_TRUE(ui->Visible("MainMenu/SinglePlayer"));
         ASSERT_TRUE(ui->Click("MainMenu/SinglePlayer"));
@@ -31,7 +27,7 @@ TEST_F(MenuAfterLoginTest, ALoginOpensTheMenuWithoutASessionAndSinglePlayerPlays
     ASSERT_TRUE(TypeInto("Account/Username", "Alice"));
     ASSERT_TRUE(TypeInto("LoginForm/Password", "correct horse"));
     ASSERT_TRUE(Press("LoginForm/LogIn"));
-    ASSERT_TRUE(WaitUntil([&] { return InMenu(); }));
+    ASSERT_TRUE(WaitUntil([&] { return testing_support::MenuOpen(*world); }));
     EXPECT_EQ(server->Count("/id/user-info.php"), 1u);
     EXPECT_TRUE(ui->Visible("MainMenu/Play"));
     EXPECT_FALSE(ui->Visible("Interface/ErrorPanel"));
@@ -44,7 +40,7 @@ TEST_F(MenuAfterLoginTest, TheOfflineChoiceOpensTheMenuAndSinglePlayerPlaysLevel
     ASSERT_TRUE(Press("Menu/Offline"));
     world->Step(1);
     ASSERT_TRUE(ui->Click("Interface/YesNoPanel/Window/Yes"));
-    ASSERT_TRUE(WaitUntil([&] { return InMenu(); }));
+    ASSERT_TRUE(WaitUntil([&] { return testing_support::MenuOpen(*world); }));
     EXPECT_EQ(server->Count("/id/user-info.php"), 0u);
     PlayLevel0Alone();
 }

@@ -23,7 +23,7 @@
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Driver.h"
-#include "platform/web/HttpClient.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
 
 namespace menutest {
@@ -46,7 +46,7 @@ protected:
     void TearDown() override {
         for (auto& p : peers) p->ui.reset();
         peers.clear();
-        server->Stop();
+        if (server) server->Stop();
     }
 
     // A logged-in (or offline) peer in the menu, with no session running.
@@ -86,7 +86,7 @@ protected:
         p->ui = std::make_unique<plat::ui::Driver>(*p->world);
         peers.push_back(std::move(p));
         Peer& peer = *peers.back();
-        EXPECT_TRUE(RunUntil(peer, [&] { return InMenu(peer); })) << "the menu did not open";
+        EXPECT_TRUE(RunUntil(peer, [&] { return testing_support::MenuOpen(*peer.world); })) << "the menu did not open";
         return peer;
     }
 
@@ -101,27 +101,15 @@ protected:
         return found;
     }
 
-    // The menu scene is up, its hub has started and no session runs.
-    static bool InMenu(Peer& p) {
-        if (p.Scene() != "Menu") return false;
-        auto* hub = p.world->FindObjectOfType<game::UICaller>();
-        plat::net::NetworkRunner* runner = p.Runner();
-        return hub && hub->Started() && !(runner && runner->IsRunning());
-    }
     bool InSession(Peer& p, const std::string& scene) {
-        return RunUntil(p, [&] {
-            plat::net::NetworkRunner* r = p.Runner();
-            return r && r->IsInSession() && p.Scene() == scene;
-        });
+        return RunUntil(p, [&] { return testing_support::InSessionOn(*p.world, scene); });
     }
 
     // Steps every peer, letting the web client deliver replies in between.
     bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
         return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) cluster.Frame();
-    }
+    void Frames(int n) { cluster.Step(n); }
 
     bool Click(Peer& p, const std::string& path) {
         p.world->MakeCurrent();

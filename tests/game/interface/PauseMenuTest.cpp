@@ -34,8 +34,7 @@ protected:
         ASSERT_TRUE(world->LoadSceneFileNow("Scenes/PauseTest.scene"));
         CommonVars::Get().inputManager.Reset(world->FindObjectOfType<game::InputManager>());
         world->Step(2);
-        for (const auto& line : world->GetLog().Recorded())
-            EXPECT_EQ(line.level, plat::LogLevel::Info) << line.text;
+        testing_support::ExpectOnlyInfoLogged(*world);
         ui = std::make_unique<plat::ui::Driver>(*world);
         hub = world->FindObjectOfType<UICaller>();
         ASSERT_NE(hub, nullptr);

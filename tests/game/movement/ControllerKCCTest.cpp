@@ -211,10 +211,8 @@ TEST_F(ControllerKCCTest, OneJumpPerPressAndOnlyAboveTheEnergyGate) {
 TEST_F(ControllerKCCTest, LookSpeedPerSecondIsTheSameAt30And120Frames) {
     Peer& slow = AddPeer(1.0 / 30.0);
     Peer& fast = AddPeer(1.0 / 120.0);
-    const net::NetworkId slowId = SpawnPlayer(slow, {-2, 0, 0});
-    const net::NetworkId fastId = SpawnPlayer(fast, {2, 0, 0});
-    (void)slowId;
-    (void)fastId;
+    SpawnPlayer(slow, {-2, 0, 0});
+    SpawnPlayer(fast, {2, 0, 0});
     auto look = [](Peer& p) {
         p.world->MakeCurrent();
         auto* kcc = p.player->GetComponent<plat::CharacterController>();

@@ -5,14 +5,11 @@
 // movement fixture template.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/ControllerKCC.h"
@@ -28,6 +25,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Text.h"
 #include "support/GameWorld.h"
+#include "support/SessionArgs.h"
 
 namespace movement_test {
 
@@ -40,13 +38,6 @@ using game::UIStuff;
 inline plat::Json ReadFixture(const std::string& name) { return testing_support::ReadFixtureJson("movement/" + name); }
 
 inline constexpr const char* kPlayerTemplate = "Movement/Player.json";
-
-struct Starter : plat::Component {
-    plat::Routine Start(plat::Ref<net::NetworkRunner> runner, net::StartArgs args) {
-        net::StartResult r = co_await runner->StartGame(std::move(args));
-        (void)r;
-    }
-};
 
 struct Peer {
     std::unique_ptr<plat::World> world;
@@ -82,13 +73,8 @@ protected:
         auto p = std::make_unique<Peer>();
         p->user = "player" + std::to_string(peers.size() + 1);
         plat::WorldOptions o;
-        o.contentDir = CONTENT_DIR;
-        o.types = &game::GameTypes();
-        o.seed = peers.size() + 1;
         o.frameDt = frameDt;
-        p->world = std::make_unique<plat::World>(o);
-        p->world->GetLog().SetEchoToStderr(true);
-        p->world->MakeCurrent();
+        p->world = testing_support::MakeGameWorld(peers.size() + 1, o);
         cluster.Add(*p->world);
         plat::World& w = *p->world;
         for (const char* f : {"Player.json", "Hud.json", "Blink.anim.json", "HeadBob.controller.json"})
@@ -119,16 +105,7 @@ protected:
         CommonVars::Get().netRunner = p->runner;
         w.Step(1);
 
-        net::StartArgs args;
-        args.mode = net::GameMode::Shared;
-        args.sessionName = "Level 0#0";
-        args.customLobbyName = "TheLobby";
-        args.auth.Add("username", p->user);
-        args.auth.Add("password", "id-" + p->user);
-        args.auth.Add("game_name", "Vayle");
-        args.auth.Add("token", "t0k3n");
-        auto* s = w.CreateGameObject("Starter")->AddComponent<Starter>();
-        s->StartRoutine(s->Start(p->runner, std::move(args)));
+        (void)runner->StartGame(testing_support::SharedArgs(p->user, "Level 0#0"));
         Peer& peer = *p;
         peers.push_back(std::move(p));
         EXPECT_TRUE(cluster.RunUntil([&] { return peer.runner->IsInSession(); }, 120)) << peer.user;

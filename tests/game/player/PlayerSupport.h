@@ -19,7 +19,9 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
+#include "support/SessionArgs.h"
 
 namespace playertest {
 
@@ -58,7 +60,7 @@ struct PlayerPeer {
     }
     std::string Text(const plat::Ref<plat::ui::Text>& ref) {
         plat::CurrentWorldScope scope(*world);
-        return ref.Get() ? ref.Get()->text : "<none>";
+        return testing_support::TextOf(ref);
     }
     std::string Toast() {
         plat::CurrentWorldScope scope(*world);
@@ -125,15 +127,7 @@ protected:
         r->SetLocalIdentity(net::PlayerIdentity{acc.user.empty() ? "nameless" : acc.user, acc.rank, false, false});
         p->runner.Reset(r);
         game::CommonVars::Get().netRunner.Reset(r);
-        net::StartArgs args;
-        args.mode = net::GameMode::Shared;
-        args.sessionName = "Test Level#0";
-        const std::string login = acc.user.empty() ? "nameless" : acc.user;
-        args.auth.Add("username", login);
-        args.auth.Add("password", "id-" + login);
-        args.auth.Add("game_name", "Vayle");
-        args.auth.Add("token", "t");
-        (void)r->StartGame(std::move(args));
+        (void)r->StartGame(testing_support::SharedArgs(acc.user.empty() ? "nameless" : acc.user, "Test Level#0", ""));
         PlayerPeer* raw = p.get();
         peers.push_back(std::move(p));
         EXPECT_TRUE(cluster.RunUntil([raw] { return raw->runner && raw->runner->IsInSession(); }, 300));
@@ -186,7 +180,7 @@ protected:
         return out;
     }
 
-    void Seconds(double s) { cluster.Step(static_cast<int>(s * 60.0 + 0.5)); }
+    void Seconds(double s) { testing_support::StepSeconds(cluster, s); }
 
     net::Cluster cluster;
     std::vector<std::unique_ptr<PlayerPeer>> peers;

@@ -4,9 +4,7 @@
 // doors, and stand-in templates for the player, items, monsters and a car.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "support/GameWorld.h"
+#include "support/SessionArgs.h"
 
 namespace spawner_test {
 
@@ -40,15 +39,6 @@ inline void PutFixtures(plat::World& world, const std::string& sceneName) {
     scene["scene"] = sceneName;
     world.GetAssets().PutJson("Test/Spawner/Level.scene", scene);
 }
-
-// Starts a session from a routine (the runner's start is asynchronous).
-struct Starter : plat::Component {
-    plat::Routine Start(plat::Ref<net::NetworkRunner> runner, net::StartArgs args) {
-        net::StartResult result = co_await runner->StartGame(std::move(args));
-        ok = result.ok;
-    }
-    bool ok = false;
-};
 
 struct Peer {
     std::unique_ptr<plat::World> world;
@@ -101,15 +91,7 @@ public:
     // Joins the session and lets the join settle on every peer.
     bool Join(Peer& p) {
         p.world->MakeCurrent();
-        net::StartArgs args;
-        args.mode = net::GameMode::Shared;
-        args.sessionName = "Spawner Test#0";
-        args.customLobbyName = "TheLobby";
-        for (auto [k, v] : {std::pair<std::string, std::string>{"username", p.user}, {"password", "id-" + p.user},
-                            {"game_name", "Vayle"}, {"token", "t"}})
-            args.auth.Add(k, v);
-        auto* starter = p.world->CreateGameObject("Starter")->AddComponent<Starter>();
-        starter->StartRoutine(starter->Start(p.runner, std::move(args)));
+        (void)p.R().StartGame(testing_support::SharedArgs(p.user, "Spawner Test#0"));
         bool in = cluster.RunUntil([&] { return p.runner && p.runner->IsInSession() && p.Local(); }, 120);
         cluster.Step(3);
         return in;

@@ -347,9 +347,7 @@ TEST_F(ExitTest, TerminalIsRefusedOffline) {
 TEST_F(ExitTest, ExitOfTheLevel0SceneLeadsToALevelOfTheBuildList) {
     Peer& p = AddPeer("Level 0");
     ASSERT_TRUE(p.world->LoadSceneNow("Scenes/Levels/Level 0"));
-    auto* r = p.world->CreateGameObject("Runner")->AddComponent<net::NetworkRunner>();
-    r->SetLocalIdentity(net::PlayerIdentity{p.user, "5", false, false});
-    p.runner.Reset(r);
+    AttachRunner(p);
     Join(p);
     std::vector<Item*> exits;
     for (Item* item : p.world->FindObjectsOfType<Item>())

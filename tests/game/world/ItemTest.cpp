@@ -234,8 +234,7 @@ TEST_F(ItemTest, ItemTemplatesLoadAsTheirKinds) {
     }
     EXPECT_TRUE(a.world->Instantiate("Templates/Items/Door.json")->GetComponent<Item>()->doorTeleportTarget);
     EXPECT_TRUE(a.world->Instantiate("Templates/Items/OfficeTerminal.json")->GetComponent<Item>()->cinematicCamera);
-    for (const auto& line : a.world->GetLog().Recorded())
-        EXPECT_EQ(line.level, plat::LogLevel::Info) << line.text;
+    testing_support::ExpectOnlyInfoLogged(*a.world);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Text.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
+#include "support/SessionArgs.h"
 
 namespace world_test {
 
@@ -28,6 +30,7 @@ using game::CommonVars;
 using game::Item;
 using game::Items;
 using game::Player;
+using testing_support::TextOf;
 
 // A player object as the level needs it here: a body whose box raises
 // triggers, the store and the inventory.
@@ -40,18 +43,6 @@ inline const char* kPlayerJson = R"({"objects": [{"id": 1, "name": "Player", "ta
     {"type": "InventoryUtil", "fields": {"overallCapacity": 20, "almondWaterVolumeInInventory": 2,
         "healthKitVolumeInInventory": 3, "marshmallowVolumeInInventory": 1}},
     {"type": "Inventory"}]}]})";
-
-struct Starter : plat::Component {
-    bool done = false;
-    bool ok = false;
-    std::string reason;
-    plat::Routine Start(plat::Ref<net::NetworkRunner> runner, net::StartArgs args) {
-        net::StartResult r = co_await runner->StartGame(std::move(args));
-        ok = r.ok;
-        reason = net::ToString(r.reason);
-        done = true;
-    }
-};
 
 struct Peer {
     std::unique_ptr<plat::World> world;
@@ -99,27 +90,25 @@ protected:
         const std::string path = "Scenes/Test/" + sceneName + ".scene";
         w.GetAssets().PutJson(path, SceneJson(sceneName, objects));
         EXPECT_TRUE(w.LoadSceneFileNow(path));
-        auto* r = w.CreateGameObject("Runner")->AddComponent<net::NetworkRunner>();
-        r->SetLocalIdentity(net::PlayerIdentity{p->user, "5", false, false});
-        p->runner.Reset(r);
+        AttachRunner(*p);
         peers.push_back(std::move(p));
         return *peers.back();
     }
 
+    // A runner in the peer's active scene, as the peer's own player.
+    static void AttachRunner(Peer& p) {
+        auto* r = p.world->CreateGameObject("Runner")->AddComponent<net::NetworkRunner>();
+        r->SetLocalIdentity(net::PlayerIdentity{p.user, "5", false, false});
+        p.runner.Reset(r);
+    }
+
     void Join(Peer& p, const std::string& session = "Room") {
         p.world->MakeCurrent();
-        auto* s = p.world->CreateGameObject("Starter")->AddComponent<Starter>();
-        net::StartArgs args;
-        args.mode = net::GameMode::Shared;
-        args.sessionName = session;
-        args.customLobbyName = "TheLobby";
-        for (auto [k, v] : {std::pair<std::string, std::string>{"username", p.user}, {"password", "id-" + p.user},
-                            {"game_name", "Vayle"}, {"token", "t"}})
-            args.auth.Add(k, v);
-        s->StartRoutine(s->Start(p.runner, std::move(args)));
+        plat::Async<net::StartResult> started = p.R().StartGame(testing_support::SharedArgs(p.user, session));
         auto in = [&] { return p.InSession(); };
         const bool joined = p.shared ? cluster.RunUntil(in, 120) : p.world->RunUntil(in, 120);
-        ASSERT_TRUE(joined) << p.user << " did not get in: " << s->reason;
+        ASSERT_TRUE(joined) << p.user << " did not get in: "
+                            << (started.IsDone() ? net::ToString(started.Value().reason) : "");
         if (p.shared) cluster.Step(2);
         else p.world->Step(2);
     }
@@ -146,9 +135,8 @@ protected:
     }
 
     void Step(int frames) { cluster.Step(frames); }
-    void StepSeconds(double seconds) { cluster.Step(static_cast<int>(seconds * 60.0 + 0.5)); }
+    void StepSeconds(double seconds) { testing_support::StepSeconds(cluster, seconds); }
 
-    static std::string TextOf(const plat::Ref<plat::ui::Text>& t) { return t ? t->text : std::string("<none>"); }
     static bool Shown(const plat::Ref<plat::GameObject>& o) { return o && o->ActiveInHierarchy(); }
 
     net::Cluster cluster;
