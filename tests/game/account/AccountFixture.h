@@ -17,6 +17,7 @@
 #include "game/core/AccountInfo.h"
 #include "game/core/LangStrings.h"
 #include "game/core/UIStuff.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
 
 namespace testing_support {
@@ -61,12 +62,7 @@ protected:
             << game::BackendSettings::Get().loadError;
         requester = world->CreateGameObject("Requester")->AddComponent<Requester>();
     }
-    void TearDown() override {
-        if (server) {
-            EXPECT_TRUE(server->Violations().empty()) << Joined(server->Violations());
-            server->Stop();
-        }
-    }
+    void TearDown() override { StopLocalBackend(server); }
 
     // A request whose form is the given fields; without any, the endpoint's
     // own field list with placeholder values. Downloads take any text.
@@ -96,23 +92,14 @@ protected:
         return r->replies.size() > before ? r->replies.back() : none;
     }
 
-    std::string Text(const plat::Ref<plat::ui::Text>& ref) const { return ref.Get() ? ref.Get()->text : "<none>"; }
-    std::string ErrorTitle() const { return Text(game::UIStuff::Get().errorTitle); }
-    std::string ErrorMessage() const { return Text(game::UIStuff::Get().errorText); }
-    bool ErrorShown() const {
-        auto* panel = game::UIStuff::Get().errorPanel.Get();
-        return panel && panel->ActiveSelf();
-    }
-    void CloseError() {
-        if (auto* panel = game::UIStuff::Get().errorPanel.Get()) panel->SetActive(false);
-        if (auto* t = game::UIStuff::Get().errorTitle.Get()) t->text.clear();
-    }
-    std::string Notification() const { return Text(game::UIStuff::Get().notificationText); }
+    std::string ErrorTitle() const { return TextOf(game::UIStuff::Get().errorTitle); }
+    std::string ErrorMessage() const { return TextOf(game::UIStuff::Get().errorText); }
+    std::string Notification() const { return TextOf(game::UIStuff::Get().notificationText); }
     bool LoadingShown() const {
         auto* panel = game::UIStuff::Get().loadingPanel.Get();
         return panel && panel->ActiveSelf();
     }
-    std::string LoadingStatus() const { return Text(game::UIStuff::Get().loadingState); }
+    std::string LoadingStatus() const { return TextOf(game::UIStuff::Get().loadingState); }
     const game::LangStrings& Strings() const { return game::LangStrings::Get(); }
 
     std::unique_ptr<backend::LocalBackend> server;

@@ -12,6 +12,8 @@ using game::BackendRequest;
 using game::ReplyKind;
 using game::RetryClass;
 using testing_support::AccountTest;
+using testing_support::CloseError;
+using testing_support::ErrorShown;
 namespace endpoints = game::endpoints;
 
 class ConventionsTest : public AccountTest {};
@@ -286,10 +288,9 @@ TEST_F(ConventionsTest, FieldsGoOutInOrderWithTheTokenLast) {
     EXPECT_EQ(reply.text, "Username does not exist!");
     auto sent = server->To("/id/login.php");
     ASSERT_EQ(sent.size(), 1u);
-    std::vector<std::string> names;
-    for (const auto& f : sent[0].fields) names.push_back(f.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"game_name", "username", "device_id", "password", "device_model",
-                                               "platform", "token"}));
+    EXPECT_EQ(testing_support::FieldNames(sent[0]),
+              (std::vector<std::string>{"game_name", "username", "device_id", "password", "device_model", "platform",
+                                        "token"}));
     EXPECT_EQ(sent[0].fields[3].value, "P&=+");
     EXPECT_EQ(requester->channel.CurrentForm().Fields().back().first, "token");
 }

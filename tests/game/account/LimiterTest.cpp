@@ -6,6 +6,7 @@
 namespace {
 
 using testing_support::AccountTest;
+using testing_support::ErrorShown;
 
 class LimiterTest : public AccountTest {};
 

@@ -11,6 +11,7 @@
 namespace {
 
 using backend::ScriptedReply;
+using testing_support::FieldOf;
 using testing_support::StartupTest;
 
 class LoginFlowTest : public StartupTest {
@@ -29,11 +30,6 @@ protected:
         ASSERT_TRUE(TypeInto("LoginForm/Password", password));
         ASSERT_TRUE(Press("LoginForm/LogIn"));
         ASSERT_TRUE(Settle());
-    }
-    std::string Field(const backend::RecordedRequest& r, const std::string& name) const {
-        for (const auto& f : r.fields)
-            if (f.name == name) return f.value;
-        return "<absent>";
     }
 };
 
@@ -94,7 +90,7 @@ TEST_F(LoginFlowTest, WrongPasswordsCountDownTheTriesLeft) {
 
     // The password only ever leaves as its hash.
     for (const auto& r : server->To("/id/login.php")) {
-        EXPECT_EQ(Field(r, "password").substr(0, 7), "$2a$04$");
+        EXPECT_EQ(FieldOf(r, "password").substr(0, 7), "$2a$04$");
         EXPECT_EQ(r.body.find("horse"), std::string::npos);
     }
 }
@@ -166,11 +162,11 @@ TEST_F(LoginFlowTest, ALoginFillsTheAccountAndHandsOverToTheSessionManager) {
 
     auto sent = server->To("/id/login.php");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Field(sent[0], "username"), "Alice");
-    EXPECT_EQ(Field(sent[0], "device_id"), Hash());
-    EXPECT_EQ(Field(sent[0], "password"), PasswordHash("correct horse"));
-    EXPECT_EQ(Field(sent[0], "device_model"), testing_support::kTestModel);
-    EXPECT_EQ(Field(sent[0], "platform"), "LinuxPlayer");
+    EXPECT_EQ(FieldOf(sent[0], "username"), "Alice");
+    EXPECT_EQ(FieldOf(sent[0], "device_id"), Hash());
+    EXPECT_EQ(FieldOf(sent[0], "password"), PasswordHash("correct horse"));
+    EXPECT_EQ(FieldOf(sent[0], "device_model"), testing_support::kTestModel);
+    EXPECT_EQ(FieldOf(sent[0], "platform"), "LinuxPlayer");
     EXPECT_TRUE(server->KnowsDevice(account.id, Hash()));
 }
 
@@ -275,15 +271,15 @@ TEST_F(LoginFlowTest, AGuestGetsADeviceNameAndPasswordAndIsLoggedIn) {
 
     auto sent = server->To("/id/register.php");
     ASSERT_EQ(sent.size(), 1u);
-    const std::string guest = Field(sent[0], "username");
+    const std::string guest = FieldOf(sent[0], "username");
     EXPECT_TRUE(std::regex_match(guest, std::regex("Lazy-[A-Za-z0-9_-]{4}11[0-9]+"))) << guest;
     EXPECT_EQ(guest.substr(5, 4), game::NameSuffixOf(Hash()));
     EXPECT_LE(guest.size(), 19u);
     EXPECT_TRUE(game::UsesOnlyUsernameAlphabet(guest));
-    const std::string id = Field(sent[0], "id");
+    const std::string id = FieldOf(sent[0], "id");
     EXPECT_EQ(id, game::BackendIdentity::RegistrationId(guest).value_or("?"));
-    EXPECT_EQ(Field(sent[0], "password"), Hash().substr(10) + id.substr(10));
-    EXPECT_EQ(Field(sent[0], "password").size(), 100u);
+    EXPECT_EQ(FieldOf(sent[0], "password"), Hash().substr(10) + id.substr(10));
+    EXPECT_EQ(FieldOf(sent[0], "password").size(), 100u);
     EXPECT_EQ(game::AccountInfo::Get().username, guest);
 }
 
@@ -361,9 +357,9 @@ TEST_F(LoginFlowTest, APasswordResetChecksTheMailThenTheCode) {
     EXPECT_EQ(game::AccountInfo::Get().id, carol.id);
     auto checks = server->To("/id/check-reset-code.php");
     ASSERT_EQ(checks.size(), 2u);
-    EXPECT_EQ(Field(checks[1], "code"), *code);
-    EXPECT_EQ(Field(checks[1], "email"), "false");
-    EXPECT_EQ(Field(checks[1], "username"), "Carol");
+    EXPECT_EQ(FieldOf(checks[1], "code"), *code);
+    EXPECT_EQ(FieldOf(checks[1], "email"), "false");
+    EXPECT_EQ(FieldOf(checks[1], "username"), "Carol");
 }
 
 }  // namespace

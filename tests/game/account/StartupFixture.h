@@ -17,7 +17,6 @@
 #include "apps/backend/BackendFixture.h"
 #include "apps/backend/LocalBackend.h"
 #include "apps/backend/TestDeployment.h"
-#include "game/GameTypes.h"
 #include "game/account/BackendIdentity.h"
 #include "game/account/BackendSettings.h"
 #include "game/account/SaveAndLoad.h"
@@ -29,6 +28,8 @@
 #include "platform/core/Files.h"
 #include "platform/core/World.h"
 #include "platform/ui/Driver.h"
+#include "support/GameUi.h"
+#include "support/GameWorld.h"
 
 namespace testing_support {
 
@@ -40,16 +41,13 @@ inline std::string MakeTestFolder() {
 // A peer whose data folder sits in a folder of the test's own.
 class StartupPeer {
 public:
-    StartupPeer() {
+    explicit StartupPeer(uint64_t seed = 1, const std::string& deviceId = kTestDevice) {
         root = MakeTestFolder();
         plat::WorldOptions options;
-        options.contentDir = CONTENT_DIR;
-        options.types = &game::GameTypes();
         options.dataDir = root + "/data";
-        world = std::make_unique<plat::World>(options);
-        world->MakeCurrent();
+        world = MakeGameWorld(seed, options);
         auto& device = world->App().device;
-        device.uniqueIdentifier = kTestDevice;
+        device.uniqueIdentifier = deviceId;
         device.model = "TestModel";
         device.operatingSystem = "TestOS 1.0";
         device.version = "1.2.0";
@@ -85,10 +83,7 @@ protected:
         ui = std::make_unique<plat::ui::Driver>(*world);
     }
     void TearDown() override {
-        if (server) {
-            EXPECT_TRUE(server->Violations().empty()) << Joined(server->Violations());
-            server->Stop();
-        }
+        StopLocalBackend(server);
         ui.reset();
         peer.reset();
     }
@@ -175,10 +170,6 @@ protected:
     std::string ErrorTitle() const {
         const auto& t = game::UIStuff::Get().errorTitle;
         return t.Get() ? t.Get()->text : std::string();
-    }
-    bool ErrorShown() const {
-        const plat::GameObject* p = game::UIStuff::Get().errorPanel.Get();
-        return p && p->ActiveSelf();
     }
     bool LoadingShown() const {
         const plat::GameObject* p = game::UIStuff::Get().loadingPanel.Get();

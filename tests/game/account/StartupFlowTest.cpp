@@ -10,6 +10,7 @@ namespace {
 
 using backend::ScriptedReply;
 using game::TolvaneStartup;
+using testing_support::ErrorShown;
 using testing_support::StartupTest;
 
 TEST(VersionCompareTest, PartsCompareAsNumbers) {

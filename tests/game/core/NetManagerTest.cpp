@@ -12,6 +12,7 @@ namespace {
 using backend::ScriptedReply;
 using namespace game;
 namespace net = plat::net;
+using testing_support::CloseError;
 
 // The 14-field user-info reply of one account; `ban` in field 5.
 std::string UserInfo(const std::string& head = "Success!", const std::string& ban = "") {

@@ -18,10 +18,10 @@
 #include "apps/backend/BackendFixture.h"
 #include "apps/backend/LocalBackend.h"
 #include "apps/backend/TestDeployment.h"
-#include "game/GameTypes.h"
 #include "game/account/AddGemsAndRank.h"
 #include "game/account/BackendIdentity.h"
 #include "game/account/BackendSettings.h"
+#include "game/account/StartupFixture.h"
 #include "game/account/TolvaneStartup.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
@@ -29,15 +29,13 @@
 #include "game/core/ObjectSpawner.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
-#include "game/interface/UICaller.h"
 #include "game/world/Item.h"
-#include "platform/core/Files.h"
 #include "platform/core/World.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Driver.h"
-#include "platform/web/HttpClient.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -49,21 +47,21 @@ using game::Items;
 using game::Player;
 using game::UIStuff;
 namespace net = plat::net;
+using testing_support::FieldOf;
+using testing_support::TextOf;
 
 constexpr const char* kScreens = "StartupScreens/";
 constexpr const char* kLevelKey = "Scenes/Levels/Level 0";
 
-// One player's client, with its data folder in a folder of the test's own.
-struct Peer {
-    std::string user, root;
-    std::unique_ptr<plat::World> world;
+// One player's client, with its data folder in a folder of the test's own;
+// its driver goes before its world.
+struct Peer : testing_support::StartupPeer {
+    Peer(std::string name, uint64_t seed)
+        : StartupPeer(seed, "MAINROAD-DEVICE-" + std::to_string(seed)), user(std::move(name)) {}
+
+    std::string user;
     std::unique_ptr<plat::ui::Driver> ui;
 
-    ~Peer() {
-        ui.reset();
-        world.reset();
-        if (!root.empty()) plat::files::RemoveRecursive(root);
-    }
     net::NetworkRunner* Runner() const { return CommonVars::Get().netRunner.Get(); }
     std::string Scene() const { return world->ActiveScene().name; }
     game::TolvaneStartup* Startup() const { return world->FindObjectOfType<game::TolvaneStartup>(true); }
@@ -80,33 +78,13 @@ protected:
     }
     void TearDown() override {
         peers.clear();
-        if (server) {
-            EXPECT_TRUE(server->Violations().empty()) << testing_support::Joined(server->Violations());
-            server->Stop();
-        }
+        testing_support::StopLocalBackend(server);
     }
 
     // A client that has opened the start-up scene and finished its checks.
     Peer& AddPeer(const std::string& user) {
-        auto p = std::make_unique<Peer>();
-        p->user = user;
-        std::string pattern = "/tmp/main-road-XXXXXX";
-        p->root = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        auto p = std::make_unique<Peer>(user, peers.size() + 1);
         EXPECT_FALSE(p->root.empty());
-        plat::WorldOptions options;
-        options.contentDir = CONTENT_DIR;
-        options.types = &game::GameTypes();
-        options.dataDir = p->root + "/data";
-        options.seed = peers.size() + 1;
-        p->world = std::make_unique<plat::World>(options);
-        p->world->MakeCurrent();
-        auto& device = p->world->App().device;
-        device.uniqueIdentifier = "MAINROAD-DEVICE-" + std::to_string(peers.size() + 1);
-        device.model = "TestModel";
-        device.operatingSystem = "TestOS 1.0";
-        device.version = "1.2.0";
-        device.isDebugBuild = false;
-        device.isEditor = false;
         cluster.Add(*p->world);
         p->world->GetPrefs().SetInt("Language", 2);  // a returning player: no language prompt
         EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
@@ -126,9 +104,7 @@ protected:
     bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
         return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) cluster.Frame();
-    }
+    void Frames(int n) { cluster.Step(n); }
     template <class F>
     auto In(Peer& p, F&& f) {
         plat::CurrentWorldScope scope(*p.world);
@@ -154,25 +130,11 @@ protected:
     // The menu scene is up, its hub has started and the menu's own session
     // has ended.
     bool InMenu(Peer& p) {
-        return RunUntil(p, [&] {
-            auto* hub = p.world->FindObjectOfType<game::UICaller>();
-            net::NetworkRunner* r = p.Runner();
-            return p.Scene() == "Menu" && hub && hub->Started() && !(r && r->IsRunning());
-        });
+        return RunUntil(p, [&] { return testing_support::MenuOpen(*p.world); });
     }
     bool InLevelSession(Peer& p) {
-        return RunUntil(p, [&] {
-            net::NetworkRunner* r = p.Runner();
-            return r && r->IsInSession() && p.Scene() == "Level 0";
-        });
+        return RunUntil(p, [&] { return testing_support::InSessionOn(*p.world, "Level 0"); });
     }
-
-    static std::string Field(const backend::RecordedRequest& r, const std::string& name) {
-        for (const auto& f : r.fields)
-            if (f.name == name) return f.value;
-        return "<absent>";
-    }
-    static std::string Text(const plat::Ref<plat::ui::Text>& t) { return t ? t->text : std::string("<none>"); }
 
     std::unique_ptr<backend::LocalBackend> server;
     net::Cluster cluster;
@@ -360,7 +322,7 @@ TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBac
         ASSERT_NE(payout, nullptr);
         const std::string& tierText = tier == 3 ? s.payoutX3Chips : tier == 2 ? s.payoutX2Chips : s.payoutX1Chips;
         EXPECT_EQ(payout->payoutBase, s.payoutYouGot + std::to_string(gems) + s.payoutChips + tierText);
-        EXPECT_EQ(Text(payout->payoutText).rfind(payout->payoutBase, 0), 0u) << Text(payout->payoutText);
+        EXPECT_EQ(TextOf(payout->payoutText).rfind(payout->payoutBase, 0), 0u) << TextOf(payout->payoutText);
         EXPECT_EQ(AccountInfo::Get().chips, annStored->chips + gems);
         EXPECT_EQ(AccountInfo::Get().rankRaw, annRankBefore + rankAdded);
     });
@@ -369,20 +331,19 @@ TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBac
     ASSERT_TRUE(RunUntil(ann, [&] { return server->Count("/vayle/progress.php") >= 1; }, 600));
     auto sent = server->To("/vayle/progress.php");
     ASSERT_EQ(sent.size(), 1u) << "only the winner uploads";
-    std::vector<std::string> names;
-    for (const auto& f : sent[0].fields) names.push_back(f.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
+    EXPECT_EQ(testing_support::FieldNames(sent[0]),
+              (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
     const std::string inventory = In(ann, [] { return AccountInfo::Get().inventory; });
     const std::string nextLevel = In(ann, [] { return CommonVars::Get().nextLevel; });
-    EXPECT_EQ(Field(sent[0], "id"), annStored->id);
-    EXPECT_EQ(Field(sent[0], "chips"), std::to_string(annStored->chips + gems));
-    EXPECT_EQ(Field(sent[0], "rank"), std::to_string(annRankBefore + rankAdded));
-    EXPECT_EQ(Field(sent[0], "level"), nextLevel);
-    EXPECT_EQ(Field(sent[0], "inventory"), inventory);
-    EXPECT_EQ(Field(sent[0], "token"), testing_support::kTestToken);
+    EXPECT_EQ(FieldOf(sent[0], "id"), annStored->id);
+    EXPECT_EQ(FieldOf(sent[0], "chips"), std::to_string(annStored->chips + gems));
+    EXPECT_EQ(FieldOf(sent[0], "rank"), std::to_string(annRankBefore + rankAdded));
+    EXPECT_EQ(FieldOf(sent[0], "level"), nextLevel);
+    EXPECT_EQ(FieldOf(sent[0], "inventory"), inventory);
+    EXPECT_EQ(FieldOf(sent[0], "token"), testing_support::kTestToken);
     EXPECT_EQ(nextLevel, drawn) << "the exit sets the level to join";
     ASSERT_TRUE(RunUntil(ann, [&] {
-        return Text(UIStuff::Get().notificationText) == game::LangStrings::Get().notifProgressUploadedSuccessfully;
+        return TextOf(UIStuff::Get().notificationText) == game::LangStrings::Get().notifProgressUploadedSuccessfully;
     }, 600));
 
     // ---- The backend's store holds what the payout said ----

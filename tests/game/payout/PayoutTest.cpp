@@ -19,21 +19,18 @@
 #include "game/world/InventoryUtil.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "support/GameUi.h"
 #include "support/GameWorld.h"
+#include "support/SessionArgs.h"
 
 using namespace game;
 namespace net = plat::net;
+using testing_support::CloseError;
+using testing_support::ErrorShown;
 using testing_support::StepUntil;
+using testing_support::TextOf;
 
 namespace {
-
-struct Starter : plat::Component {
-    plat::Routine Start(plat::Ref<net::NetworkRunner> runner, net::StartArgs args) {
-        net::StartResult result = co_await runner->StartGame(std::move(args));
-        ok = result.ok;
-    }
-    bool ok = false;
-};
 
 // A level scene holding the level HUD, and a local player in a session of
 // this peer alone.
@@ -51,12 +48,7 @@ protected:
         world = testing_support::MakeGameWorld();
         ASSERT_TRUE(BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()), testing_support::kTestCosts));
     }
-    void TearDown() override {
-        if (server) {
-            EXPECT_TRUE(server->Violations().empty());
-            server->Stop();
-        }
-    }
+    void TearDown() override { testing_support::StopLocalBackend(server); }
 
     // Loads a level named `scene` with the HUD and joins a session.
     void EnterLevel(const std::string& scene, bool withNetManager = false) {
@@ -93,13 +85,7 @@ protected:
 
         runner = world->CreateGameObject("Runner")->AddComponent<net::NetworkRunner>();
         CommonVars::Get().netRunner.Reset(runner);
-        net::StartArgs args;
-        args.sessionName = "Payout#0";
-        for (auto [k, v] : {std::pair<std::string, std::string>{"username", "ann"}, {"password", "id-ann"},
-                            {"game_name", "Vayle"}, {"token", "t"}})
-            args.auth.Add(k, v);
-        auto* starter = world->CreateGameObject("Starter")->AddComponent<Starter>();
-        starter->StartRoutine(starter->Start(plat::Ref<net::NetworkRunner>(runner), std::move(args)));
+        (void)runner->StartGame(testing_support::SharedArgs("ann", "Payout#0", ""));
         ASSERT_TRUE(world->RunUntil([&] { return runner->IsInSession(); }, 120));
         SpawnPlayer();
         win = UIStuff::Get().winPanel.Get();
@@ -136,19 +122,6 @@ protected:
         if (!sent.empty())
             for (auto& f : sent.back().fields) out[f.name] = f.value;
         return out;
-    }
-    std::vector<std::string> FieldNames() {
-        std::vector<std::string> out;
-        auto sent = server->To("/vayle/progress.php");
-        if (!sent.empty())
-            for (auto& f : sent.back().fields) out.push_back(f.name);
-        return out;
-    }
-    std::string Text(const plat::Ref<plat::ui::Text>& t) const { return t ? t->text : "<none>"; }
-    bool ErrorShown() const { return UIStuff::Get().errorPanel && UIStuff::Get().errorPanel->ActiveSelf(); }
-    void CloseError() {
-        if (auto* panel = UIStuff::Get().errorPanel.Get()) panel->SetActive(false);
-        if (auto* t = UIStuff::Get().errorTitle.Get()) t->text.clear();
     }
     const LangStrings& S() const { return LangStrings::Get(); }
 
@@ -199,20 +172,21 @@ TEST_F(PayoutTest, APayoutChangesTheAccountAndUploadsItsFieldsInOrder) {
     EXPECT_EQ(account.rankRaw, 6100);
     EXPECT_EQ(account.rank, "6");
     const auto* hud = payout;
-    EXPECT_EQ(Text(hud->prevRank), "6");
-    EXPECT_EQ(Text(hud->nextRank), "7");
+    EXPECT_EQ(TextOf(hud->prevRank), "6");
+    EXPECT_EQ(TextOf(hud->nextRank), "7");
     EXPECT_NEAR(hud->rankSlider->Value(), 300, 0.01);
     EXPECT_EQ(hud->payoutBase, S().payoutYouGot + "20" + S().payoutChips + S().payoutX2Chips);
     ASSERT_TRUE(Uploaded(1));
 
-    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
+    EXPECT_EQ(testing_support::FieldNames(server->To("/vayle/progress.php").back()),
+              (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
     auto form = LastForm();
     EXPECT_EQ(form["id"], "id-ann");
     EXPECT_EQ(form["chips"], "120");
     EXPECT_EQ(form["rank"], "6100");
     EXPECT_EQ(form["level"], "Scenes/Levels/Level 1");
     EXPECT_EQ(form["inventory"], account.inventory);
-    EXPECT_EQ(Text(UIStuff::Get().notificationText), S().notifProgressUploadedSuccessfully);
+    EXPECT_EQ(TextOf(UIStuff::Get().notificationText), S().notifProgressUploadedSuccessfully);
     auto stored = server->AccountNamed("ann");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->chips, 120);
@@ -223,7 +197,7 @@ TEST_F(PayoutTest, APayoutChangesTheAccountAndUploadsItsFieldsInOrder) {
     world->StepSeconds(3);
     EXPECT_GE(payout->animatedRank, 6100);
     EXPECT_NEAR(payout->rankSlider->Value(), 100, 700.0f / 60 + 0.5f);
-    const std::string text = Text(payout->payoutText);
+    const std::string text = TextOf(payout->payoutText);
     EXPECT_EQ(text.rfind(payout->payoutBase + S().payoutRank + "6 (", 0), 0u) << text;
     EXPECT_NE(text.find(" / 1,000)\n" + S().payoutMoreHPMoreRank), std::string::npos) << text;
 }
@@ -234,7 +208,7 @@ TEST_F(PayoutTest, NoChipsBigRoundsAndSpecialRanks) {
 
     // Nothing picked up: nothing paid, no bar, still uploaded.
     Win(0, 100);
-    EXPECT_EQ(Text(payout->payoutText), S().payoutDidntGetAnything);
+    EXPECT_EQ(TextOf(payout->payoutText), S().payoutDidntGetAnything);
     EXPECT_FALSE(payout->rankSlider->gameObject->ActiveSelf());
     EXPECT_FALSE(payout->prevRank->Enabled());
     EXPECT_FALSE(payout->nextRank->Enabled());
@@ -254,7 +228,7 @@ TEST_F(PayoutTest, NoChipsBigRoundsAndSpecialRanks) {
     Win(5, 50);
     EXPECT_EQ(account.chips, 2105);
     EXPECT_EQ(account.rankRaw, 777);
-    EXPECT_EQ(Text(payout->payoutText),
+    EXPECT_EQ(TextOf(payout->payoutText),
               S().payoutYouGot + "5" + S().payoutChips + S().payoutX1Chips + S().payoutDontNeedRank);
     ASSERT_TRUE(Uploaded(3));
     EXPECT_EQ(LastForm()["rank"], "VIP");
@@ -266,7 +240,7 @@ TEST_F(PayoutTest, NoChipsBigRoundsAndSpecialRanks) {
     Win(10, 0.5f);
     world->StepSeconds(1);
     EXPECT_EQ(account.rankRaw, 5300);
-    EXPECT_EQ(Text(payout->payoutText), "before");
+    EXPECT_EQ(TextOf(payout->payoutText), "before");
     ASSERT_TRUE(Uploaded(4));
 }
 
@@ -291,7 +265,7 @@ TEST_F(PayoutTest, RetriesResendTheCapturedValuesAndGiveUpAfterSixSends) {
         EXPECT_EQ(form, first);
     }
     EXPECT_EQ(first.at("chips"), "120");
-    EXPECT_EQ(Text(UIStuff::Get().notificationText), S().notifProgressUploadedSuccessfully);
+    EXPECT_EQ(TextOf(UIStuff::Get().notificationText), S().notifProgressUploadedSuccessfully);
     EXPECT_EQ(payout->Retries(), 0);
 
     // Six failed sends end with the notice and the error panel; no seventh.
@@ -302,7 +276,7 @@ TEST_F(PayoutTest, RetriesResendTheCapturedValuesAndGiveUpAfterSixSends) {
     ASSERT_TRUE(Uploaded(6));
     world->StepSeconds(3);
     EXPECT_EQ(server->Count("/vayle/progress.php"), 6u);
-    EXPECT_EQ(Text(UIStuff::Get().notificationText), S().errorFailedNetworkOperationAfterTenTries);
+    EXPECT_EQ(TextOf(UIStuff::Get().notificationText), S().errorFailedNetworkOperationAfterTenTries);
     EXPECT_TRUE(ErrorShown());
     server->ClearScripts();
 }
@@ -328,11 +302,11 @@ TEST_F(PayoutTest, RefusedUploadsShowTheirMessages) {
         Win(3, 90, true);
         ASSERT_TRUE(Uploaded(++n));
         if (!c.notification.empty()) {
-            EXPECT_EQ(Text(UIStuff::Get().notificationText), c.notification);
+            EXPECT_EQ(TextOf(UIStuff::Get().notificationText), c.notification);
             EXPECT_FALSE(ErrorShown());
         } else {
             EXPECT_TRUE(ErrorShown());
-            EXPECT_EQ(Text(UIStuff::Get().errorTitle), c.title);
+            EXPECT_EQ(TextOf(UIStuff::Get().errorTitle), c.title);
         }
     }
     EXPECT_TRUE(world->GetLog().Contains(plat::LogLevel::Error, "Error: What?"));

@@ -22,6 +22,8 @@ using game::InventoryFields;
 using game::InventoryUtil;
 using game::LangStrings;
 using game::UIStuff;
+using testing_support::FieldNames;
+using testing_support::FieldOf;
 
 constexpr const char* kProgress = "/vayle/progress.php";
 
@@ -110,12 +112,7 @@ protected:
         Settle(2);
         store->FillFromInventoryString(me.inventory);
     }
-    void TearDown() override {
-        if (server) {
-            EXPECT_TRUE(server->Violations().empty()) << testing_support::Joined(server->Violations());
-            server->Stop();
-        }
-    }
+    void TearDown() override { testing_support::StopLocalBackend(server); }
 
     void UseBackend(int port) {
         plat::CurrentWorldScope scope(*peer->world);
@@ -154,14 +151,9 @@ protected:
     bool UploadsDone() {
         return StepUntil([&] { return !store->Uploading(); });
     }
-    std::string Field(const backend::RecordedRequest& r, const std::string& name) {
-        for (const auto& f : r.fields)
-            if (f.name == name) return f.value;
-        return "<missing>";
-    }
     std::string LastSentInventory() {
         auto sent = server->To(kProgress);
-        return sent.empty() ? "<none>" : Field(sent.back(), "inventory");
+        return sent.empty() ? "<none>" : FieldOf(sent.back(), "inventory");
     }
 
     std::unique_ptr<backend::LocalBackend> server;
@@ -288,13 +280,12 @@ TEST_F(InventoryTest, UploadSendsTheProgressFormInOrderWithTheAccountsRank) {
         ASSERT_TRUE(UploadsDone());
         auto sent = server->To(kProgress);
         ASSERT_EQ(sent.size(), 1u);
-        std::vector<std::string> names;
-        for (const auto& f : sent[0].fields) names.push_back(f.name);
-        EXPECT_EQ(names, (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
-        EXPECT_EQ(Field(sent[0], "id"), "id-alice");
-        EXPECT_EQ(Field(sent[0], "chips"), "1234");
-        EXPECT_EQ(Field(sent[0], "rank"), row.sent);
-        EXPECT_EQ(Field(sent[0], "level"), "Scenes/Levels/Level 0");
+        EXPECT_EQ(FieldNames(sent[0]),
+                  (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
+        EXPECT_EQ(FieldOf(sent[0], "id"), "id-alice");
+        EXPECT_EQ(FieldOf(sent[0], "chips"), "1234");
+        EXPECT_EQ(FieldOf(sent[0], "rank"), row.sent);
+        EXPECT_EQ(FieldOf(sent[0], "level"), "Scenes/Levels/Level 0");
     }
     EXPECT_TRUE(peer->world->GetLog().Contains(plat::LogLevel::Info, InventoryUtil::kSyncedLog));
     EXPECT_FALSE(Shown(UIStuff::Get().errorPanel));
@@ -310,8 +301,8 @@ TEST_F(InventoryTest, ChangesWhileAnUploadIsInFlightEndWithTheNewestStringOnTheB
     ASSERT_TRUE(UploadsDone());
     auto sent = server->To(kProgress);
     ASSERT_EQ(sent.size(), 2u) << "one request at a time, then one more with the newest string";
-    EXPECT_EQ(Field(sent[0], "inventory"), "57&0&1&0&1&80");
-    EXPECT_EQ(Field(sent[1], "inventory"), "57&0&0&0&0&80");
+    EXPECT_EQ(FieldOf(sent[0], "inventory"), "57&0&1&0&1&80");
+    EXPECT_EQ(FieldOf(sent[1], "inventory"), "57&0&0&0&0&80");
     EXPECT_EQ(server->AccountNamed("alice")->inventory, "57&0&0&0&0&80");
     EXPECT_EQ(AccountInfo::Get().inventory, "57&0&0&0&0&80");
 }
