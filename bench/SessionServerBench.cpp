@@ -59,11 +59,6 @@ struct SimClient {
     std::string seen;  // the kinds of message it got, for a report when it gets stuck
 };
 
-void SendReliable(ENetPeer* peer, const std::vector<uint8_t>& packet) {
-    for (auto& chunk : CutIntoChunks(packet))
-        enet_peer_send(peer, kReliableChannel, enet_packet_create(chunk.data(), chunk.size(), ENET_PACKET_FLAG_RELIABLE));
-}
-
 std::vector<uint8_t> Packet(std::initializer_list<std::vector<uint8_t>> messages) {
     std::vector<uint8_t> p;
     for (auto& m : messages) AppendMessage(p, m);
@@ -102,7 +97,7 @@ struct Rig {
                 byPeer[c.peer] = &c;
             }
             auto until = Clock::now() + std::chrono::seconds(10);
-            while (!GroupIn(si) && Clock::now() < until) {
+            while (!GroupIn(clients[si]) && Clock::now() < until) {
                 server->RunOnce(1);
                 for (size_t k = 0; k < hosts.size(); ++k) Drain(hosts[k], static_cast<int>(k));
             }
@@ -114,17 +109,10 @@ struct Rig {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    bool GroupIn(int si) const {
-        for (auto& c : clients[si])
-            if (c.stage < 3) return false;
-        return true;
+    static bool GroupIn(const std::vector<SimClient>& group) {
+        return std::all_of(group.begin(), group.end(), [](const SimClient& c) { return c.stage >= 3; });
     }
-    bool AllIn() const {
-        for (auto& s : clients)
-            for (auto& c : s)
-                if (c.stage < 3) return false;
-        return true;
-    }
+    bool AllIn() const { return std::all_of(clients.begin(), clients.end(), GroupIn); }
     void Drain(ENetHost* h, int session) {
         ENetEvent ev;
         while (enet_host_service(h, &ev, 0) > 0) {
@@ -198,8 +186,7 @@ struct Rig {
                 p.hasVelocity = true;
                 p.velocity = {1, 0, 1};
                 WritePose(pw, p);
-                auto packet = Packet({pose});
-                enet_peer_send(c.peer, kPoseChannel, enet_packet_create(packet.data(), packet.size(), 0));
+                SendPoses(c.peer, Packet({pose}));
                 std::vector<uint8_t> reliable;
                 if ((tick + c.object) % 6 == 0) {
                     std::vector<uint8_t> delta{static_cast<uint8_t>(Msg::Delta)};
@@ -234,6 +221,12 @@ struct TickTraffic {
     double datagramsIn = 0, datagramsOut = 0, bytesIn = 0, bytesOut = 0, cpuP50 = 0, cpuP99 = 0;
 };
 TickTraffic gTick;
+
+// The q-quantile of the samples (sorts them); 1 gives the largest.
+double Percentile(std::vector<double>& v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
 
 double ThreadCpuUs() {
     timespec t{};
@@ -343,18 +336,14 @@ void BM_SessionServerTick(benchmark::State& state) {
     gTick.bytesOut = static_cast<double>(static_cast<uint32_t>(after.bytesOut - before.bytesOut)) / ticks;
     state.counters["datagrams_in"] = gTick.datagramsIn;
     state.counters["datagrams_out"] = gTick.datagramsOut;
-    auto at = [](std::vector<double>& v, double q) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
-    };
-    state.counters["p50_us"] = at(wall, 0.50);
-    state.counters["p99_us"] = at(wall, 0.99);
-    state.counters["max_us"] = wall.empty() ? 0.0 : wall.back();
-    state.counters["cpu_p50_us"] = at(cpu, 0.50);
-    state.counters["cpu_p99_us"] = at(cpu, 0.99);
+    state.counters["p50_us"] = Percentile(wall, 0.50);
+    state.counters["p99_us"] = Percentile(wall, 0.99);
+    state.counters["max_us"] = Percentile(wall, 1.0);
+    state.counters["cpu_p50_us"] = Percentile(cpu, 0.50);
+    state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
     gTick.cpuP50 = state.counters["cpu_p50_us"];
     gTick.cpuP99 = state.counters["cpu_p99_us"];
-    state.counters["cpu_max_us"] = cpu.empty() ? 0.0 : cpu.back();
+    state.counters["cpu_max_us"] = Percentile(cpu, 1.0);
     state.counters["clients"] = kSessions * kClientsPerSession;
     state.counters["refused"] = static_cast<double>(rig.server->Core().RefusedWrites());
     state.counters["udp_drops"] = drops;
@@ -412,10 +401,9 @@ void BM_UdpFloor(benchmark::State& state) {
     }
     for (int fd : clients) ::close(fd);
     ::close(server);
-    std::sort(cpu.begin(), cpu.end());
-    double p50 = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+    const double p50 = Percentile(cpu, 0.50);
     state.counters["cpu_p50_us"] = p50;
-    state.counters["cpu_p99_us"] = cpu.empty() ? 0 : cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+    state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
     state.counters["datagrams"] = static_cast<double>(in + out);
     if (p50 > 0) state.counters["tick_over_floor"] = gTick.cpuP50 / p50;
 }

@@ -12,19 +12,13 @@ namespace sessionserver {
 
 using plat::net::AuthValues;
 using plat::net::PlayerIdentity;
+using plat::net::Rejected;
 using plat::net::ShutdownReason;
 using plat::net::VerifyResult;
 
 namespace {
 
 constexpr size_t kMaxReplyBytes = 64 * 1024;
-
-VerifyResult Rejected(ShutdownReason reason) {
-    VerifyResult r;
-    r.ok = false;
-    r.reason = reason;
-    return r;
-}
 
 std::vector<std::string> SplitBars(const std::string& text) {
     std::vector<std::string> out;
@@ -141,7 +135,9 @@ VerifyResult AccountVerifier::Verify(const AuthValues& auth) {
     if (auto identity = IdentityFromUserInfo(reply, username)) r.identity = std::move(*identity);
     else r = Rejected(ShutdownReason::CustomAuthenticationFailed);
     std::lock_guard lock(mutex);
-    cache[key] = CacheEntry{r, SteadyMs() + int64_t{settings.cacheSeconds} * 1000};
+    const int64_t now = SteadyMs();
+    std::erase_if(cache, [&](const auto& e) { return e.second.expiresMs <= now; });
+    cache[key] = CacheEntry{r, now + int64_t{settings.cacheSeconds} * 1000};
     return r;
 }
 

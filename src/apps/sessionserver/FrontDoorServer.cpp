@@ -20,6 +20,7 @@ namespace sessionserver {
 
 using plat::net::FrontDoorReply;
 using plat::net::FrontDoorRequest;
+using plat::net::Refusal;
 using plat::net::ShutdownReason;
 using plat::net::VerifyResult;
 
@@ -27,13 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxClients = 256;
-
-FrontDoorReply Refusal(ShutdownReason reason) {
-    FrontDoorReply r;
-    r.ok = false;
-    r.reason = reason;
-    return r;
-}
 
 }  // namespace
 
@@ -121,8 +115,12 @@ void FrontDoorServer::Stop() {
     }
     clients.clear();
     close(listenFd);
+    listenFd = -1;
+    // A verifier thread may still answer (Wake): it writes to the wake-up
+    // descriptor only under the lock, so it never sees a closed one.
+    std::lock_guard lock(doneMutex);
     close(wakeFd);
-    listenFd = wakeFd = -1;
+    wakeFd = -1;
 }
 
 void FrontDoorServer::Wake() {
@@ -150,10 +148,8 @@ void FrontDoorServer::Decide(Client& c, const FrontDoorRequest& r) {
     c.region = r.region;
     uint64_t id = c.id;
     verifier.Submit(r.auth, [this, id](VerifyResult result) {
-        {
-            std::lock_guard lock(doneMutex);
-            done.emplace_back(id, std::move(result));
-        }
+        std::lock_guard lock(doneMutex);
+        done.emplace_back(id, std::move(result));
         Wake();
     });
 }

@@ -1,10 +1,9 @@
 #include "apps/sessionserver/ServerSettings.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "nlohmann/json.hpp"
+#include "platform/core/Files.h"
 #include "platform/net/FrontDoor.h"
 
 namespace sessionserver {
@@ -14,14 +13,12 @@ namespace {
 using Json = nlohmann::json;
 
 bool ReadJson(const std::string& path, Json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto text = plat::files::ReadAll(path);
+    if (!text) {
         error = "cannot read " + path;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    out = Json::parse(text.str(), nullptr, false);
+    out = Json::parse(*text, nullptr, false);
     if (out.is_discarded() || !out.is_object()) {
         error = path + " is not a JSON object";
         return false;

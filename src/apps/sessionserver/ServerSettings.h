@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "platform/net/EnetLink.h"
 #include "platform/net/SessionCore.h"
 
 namespace sessionserver {
@@ -43,8 +44,8 @@ struct ServerSettings {
     // values itself, which are then accepted unverified (transport tests).
     bool allowInlineAuth = false;
     plat::net::CoreConfig limits = DefaultLimits();  // the limit fields only
-    uint32_t timeoutMinMs = 10'000;
-    uint32_t timeoutMaxMs = 30'000;
+    uint32_t timeoutMinMs = plat::net::kEnetTimeoutMinMs;
+    uint32_t timeoutMaxMs = plat::net::kEnetTimeoutMaxMs;
 };
 
 // Reads the file; false with `error` set when it is missing or malformed.

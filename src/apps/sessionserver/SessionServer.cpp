@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 #include "apps/sessionserver/SteadyClock.h"
@@ -28,20 +27,6 @@ constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int64_t kServiceEveryUs = 1000;
 // Service calls per RunOnce at most (the rest waits for the next tick).
 constexpr int kMaxServiceRounds = 64;
-
-// One reliable stream as its chunks (a flag byte, then at most a chunk's
-// worth), written straight into the packets ENet sends.
-void SendReliable(ENetPeer* peer, std::span<const uint8_t> packet) {
-    for (size_t at = 0; at < packet.size();) {
-        size_t n = std::min(plat::net::kEnetChunkBytes, packet.size() - at);
-        ENetPacket* p = enet_packet_create(nullptr, n + 1, ENET_PACKET_FLAG_RELIABLE);
-        if (!p) return;
-        p->data[0] = at + n < packet.size() ? 1 : 0;
-        std::memcpy(p->data + 1, packet.data() + at, n);
-        if (enet_peer_send(peer, plat::net::kReliableChannel, p) != 0) enet_packet_destroy(p);
-        at += n;
-    }
-}
 
 const char* EventVerb(plat::net::SessionEvent::Kind kind) {
     switch (kind) {
@@ -86,6 +71,11 @@ SessionServer::SessionServer(ServerSettings s, Log l)
 
 SessionServer::~SessionServer() {
     if (host) Shutdown(ShutdownReason::DisconnectedByServerLogic, 200);
+    // The verifier's threads answer into the front door: stop taking new
+    // work, let the verifier finish what it is checking, then free the door.
+    if (frontDoor) frontDoor->Stop();
+    verifier.reset();
+    frontDoor.reset();
 }
 
 int64_t SessionServer::NowUs() const {
@@ -143,7 +133,6 @@ bool SessionServer::Start(std::string& error) {
         return tickets.Redeem(ticket, region);
     };
     config.acceptInlineAuth = settings.allowInlineAuth && IsLoopbackHost(settings.udpHost);
-    config.verifier = plat::net::AcceptAllAccounts;
     config.onSessionEvent = [this](const plat::net::SessionEvent& e) {
         std::string line = "session " + e.region + " " + LogText(e.session) + " ";
         if (e.player.IsRealPlayer()) line += "player " + std::to_string(e.player.id) + " ";
@@ -209,22 +198,22 @@ void SessionServer::HandleEvent(void* raw) {
         case ENET_EVENT_TYPE_RECEIVE: {
             ConnId id = IdOf(ev.peer);
             auto it = conns.find(id);
-            if (it == conns.end() || closing.count(id)) {
+            if (it == conns.end() || it->second.closing) {
                 enet_packet_destroy(ev.packet);
                 return;
             }
             std::span<const uint8_t> bytes(ev.packet->data, ev.packet->dataLength);
             if (ev.channelID == plat::net::kReliableChannel) {
-                std::optional<std::vector<uint8_t>> complete;
-                bool ok = it->second.joiner.Add(bytes.data(), bytes.size(), complete);
-                enet_packet_destroy(ev.packet);
+                std::optional<std::span<const uint8_t>> complete;
+                bool ok = it->second.joiner.Add(bytes, complete);
                 if (!ok) {
                     ++droppedPackets;
-                    closing[id] = ShutdownReason::Error;
+                    it->second.closing = true;
                     enet_peer_disconnect_later(ev.peer, static_cast<uint32_t>(ShutdownReason::Error));
-                    return;
+                } else if (complete) {
+                    core->Receive(id, *complete);  // may view the packet itself
                 }
-                if (complete) core->Receive(id, *complete);
+                enet_packet_destroy(ev.packet);
                 return;
             }
             // The pose channel carries poses only.
@@ -243,7 +232,6 @@ void SessionServer::HandleEvent(void* raw) {
             if (id == 0 || !conns.count(id)) return;
             core->Disconnect(id);
             conns.erase(id);
-            closing.erase(id);
             --connections;
             return;
         }
@@ -257,22 +245,13 @@ bool SessionServer::SendOutput() {
         auto it = conns.find(to);
         if (it == conns.end()) return;
         sent = true;
-        plat::net::ForEachMessage(messages, [&](Msg kind, std::span<const uint8_t> body) {
-            if ((kind == Msg::Refused || kind == Msg::Kick) && !body.empty() &&
-                body[0] <= static_cast<uint8_t>(ShutdownReason::AlreadyRunning))
-                closing[to] = static_cast<ShutdownReason>(body[0]);
-        });
-        if (!messages.empty()) SendReliable(it->second.peer, messages);
-        if (!poses.empty()) {
-            ENetPacket* p = enet_packet_create(poses.data(), poses.size(), 0);
-            if (p && enet_peer_send(it->second.peer, plat::net::kPoseChannel, p) != 0) enet_packet_destroy(p);
-        }
+        plat::net::SendReliable(it->second.peer, messages);
+        if (!poses.empty()) plat::net::SendPoses(it->second.peer, poses);
     });
-    for (ConnId id : core->TakeClosed()) {
+    for (auto [id, reason] : core->TakeClosed()) {
         auto it = conns.find(id);
         if (it == conns.end()) continue;
-        auto reason = closing.count(id) ? closing[id] : ShutdownReason::DisconnectedByServerLogic;
-        closing[id] = reason;
+        it->second.closing = true;
         enet_peer_disconnect_later(it->second.peer, static_cast<uint32_t>(reason));
         sent = true;
     }
@@ -342,8 +321,8 @@ void SessionServer::Shutdown(ShutdownReason reason, int graceMs) {
     std::vector<uint8_t> kick;
     plat::net::AppendMessage(kick, std::vector<uint8_t>{static_cast<uint8_t>(Msg::Kick), static_cast<uint8_t>(reason)});
     for (auto& [id, c] : conns) {
-        closing[id] = reason;
-        SendReliable(c.peer, kick);
+        c.closing = true;
+        plat::net::SendReliable(c.peer, kick);
         enet_peer_disconnect_later(c.peer, static_cast<uint32_t>(reason));
     }
     enet_host_flush(host);
@@ -356,9 +335,7 @@ void SessionServer::Shutdown(ShutdownReason reason, int graceMs) {
         core->Disconnect(id);
         enet_peer_reset(c.peer);
     }
-    core->TakeOutput();
     conns.clear();
-    closing.clear();
     connections = 0;
     enet_host_destroy(host);
     host = nullptr;
@@ -372,7 +349,6 @@ void SessionServer::Kill() {
     if (host) enet_host_destroy(host);
     host = nullptr;
     conns.clear();
-    closing.clear();
     connections = 0;
 }
 

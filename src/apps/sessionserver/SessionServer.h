@@ -67,6 +67,7 @@ private:
     struct Conn {
         ENetPeer* peer = nullptr;
         plat::net::ChunkJoiner joiner{4 * plat::net::kMaxMessageBytes};
+        bool closing = false;  // told to go: what it still sends is dropped
     };
     void HandleEvent(void* event);
     bool SendOutput();  // true: something was queued
@@ -82,7 +83,6 @@ private:
     uint16_t udpPort = 0;
     plat::net::ConnId nextConn = 1;
     std::unordered_map<plat::net::ConnId, Conn> conns;
-    std::unordered_map<plat::net::ConnId, plat::net::ShutdownReason> closing;
     std::atomic<size_t> connections{0};
     uint64_t droppedPackets = 0;
     int64_t startUs = 0;

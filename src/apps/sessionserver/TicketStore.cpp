@@ -9,6 +9,7 @@
 
 namespace sessionserver {
 
+using plat::net::Rejected;
 using plat::net::ShutdownReason;
 using plat::net::VerifyResult;
 
@@ -39,25 +40,15 @@ std::string TicketStore::Issue(const plat::net::PlayerIdentity& identity, const 
 }
 
 VerifyResult TicketStore::Redeem(const std::string& ticket, const std::string& region) {
-    VerifyResult r;
     std::lock_guard lock(mutex);
     auto it = tickets.find(ticket);
-    if (it == tickets.end()) {
-        r.ok = false;
-        r.reason = ShutdownReason::CustomAuthenticationFailed;
-        return r;
-    }
+    if (it == tickets.end()) return Rejected(ShutdownReason::CustomAuthenticationFailed);
     Entry e = std::move(it->second);
     tickets.erase(it);  // one use, also when it fails
-    if (Now() > e.expiresMs) {
-        r.ok = false;
-        r.reason = ShutdownReason::AuthenticationTicketExpired;
-    } else if (e.region != region) {
-        r.ok = false;
-        r.reason = ShutdownReason::InvalidRegion;
-    } else {
-        r.identity = std::move(e.identity);
-    }
+    if (Now() > e.expiresMs) return Rejected(ShutdownReason::AuthenticationTicketExpired);
+    if (e.region != region) return Rejected(ShutdownReason::InvalidRegion);
+    VerifyResult r;
+    r.identity = std::move(e.identity);
     return r;
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/net/Wire.h"
 
@@ -73,32 +75,51 @@ void UseEnetChecksum(ENetHost* host) {
     if (host) host->checksum = ChecksumCallback;
 }
 
-bool ChunkJoiner::Add(const uint8_t* data, size_t size, std::optional<std::vector<uint8_t>>& complete) {
+bool ChunkJoiner::Add(std::span<const uint8_t> chunk, std::optional<std::span<const uint8_t>>& complete) {
     complete.reset();
-    if (size == 0 || data[0] > 1) return false;
-    if (pending.size() + size - 1 > maxBytes) return false;
-    pending.insert(pending.end(), data + 1, data + size);
-    if (data[0] == 0) {
-        complete = std::move(pending);
+    if (joined) {
         pending.clear();
+        joined = false;
+    }
+    if (chunk.empty() || chunk[0] > 1) return false;
+    const auto piece = chunk.subspan(1);
+    if (pending.size() + piece.size() > maxBytes) return false;
+    const bool last = chunk[0] == 0;
+    if (last && pending.empty()) {
+        complete = piece;
+        return true;
+    }
+    pending.insert(pending.end(), piece.begin(), piece.end());
+    if (last) {
+        complete = pending;
+        joined = true;
     }
     return true;
 }
 
-std::vector<std::vector<uint8_t>> CutIntoChunks(const std::vector<uint8_t>& packet) {
-    std::vector<std::vector<uint8_t>> out;
+bool ChunkJoiner::Add(std::span<const uint8_t> chunk, std::optional<std::vector<uint8_t>>& complete) {
+    complete.reset();
+    std::optional<std::span<const uint8_t>> view;
+    if (!Add(chunk, view)) return false;
+    if (view) complete = joined ? std::exchange(pending, {}) : std::vector<uint8_t>(view->begin(), view->end());
+    return true;
+}
+
+void SendReliable(ENetPeer* peer, std::span<const uint8_t> packet) {
     for (size_t at = 0; at < packet.size();) {
         size_t n = std::min(kEnetChunkBytes, packet.size() - at);
-        bool more = at + n < packet.size();
-        std::vector<uint8_t> chunk;
-        chunk.reserve(n + 1);
-        chunk.push_back(more ? 1 : 0);
-        chunk.insert(chunk.end(), packet.begin() + static_cast<std::ptrdiff_t>(at),
-                     packet.begin() + static_cast<std::ptrdiff_t>(at + n));
-        out.push_back(std::move(chunk));
+        ENetPacket* p = enet_packet_create(nullptr, n + 1, ENET_PACKET_FLAG_RELIABLE);
+        if (!p) return;
+        p->data[0] = at + n < packet.size() ? 1 : 0;
+        std::memcpy(p->data + 1, packet.data() + at, n);
+        if (enet_peer_send(peer, kReliableChannel, p) != 0) enet_packet_destroy(p);
         at += n;
     }
-    return out;
+}
+
+void SendPoses(ENetPeer* peer, std::span<const uint8_t> poses) {
+    ENetPacket* p = enet_packet_create(poses.data(), poses.size(), 0);
+    if (p && enet_peer_send(peer, kPoseChannel, p) != 0) enet_packet_destroy(p);
 }
 
 void SplitPoses(const std::vector<uint8_t>& packet, std::vector<uint8_t>& reliable, std::vector<uint8_t>& poses) {
@@ -177,20 +198,13 @@ bool EnetLink::Drop() {
 }
 
 void EnetLink::SendNow(const std::vector<uint8_t>& packet) {
-    std::vector<uint8_t> reliable, poses;
-    SplitPoses(packet, reliable, poses);
-    for (auto& chunk : CutIntoChunks(reliable)) {
-        ENetPacket* p = enet_packet_create(chunk.data(), chunk.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (p && enet_peer_send(peer, kReliableChannel, p) != 0) enet_packet_destroy(p);
-    }
-    if (!poses.empty()) {
-        if (Drop()) {
-            ++droppedPoses;
-            return;
-        }
-        ENetPacket* p = enet_packet_create(poses.data(), poses.size(), 0);
-        if (p && enet_peer_send(peer, kPoseChannel, p) != 0) enet_packet_destroy(p);
-    }
+    reliableOut.clear();
+    posesOut.clear();
+    SplitPoses(packet, reliableOut, posesOut);
+    SendReliable(peer, reliableOut);
+    if (posesOut.empty()) return;
+    if (Drop()) ++droppedPoses;
+    else SendPoses(peer, posesOut);
 }
 
 void EnetLink::Send(std::vector<uint8_t> packet) {
@@ -233,7 +247,6 @@ void EnetLink::Service(int waitMs) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 state = State::Connected;
-                enet_peer_timeout(peer, 0, options.timeoutMinMs, options.timeoutMaxMs);
                 ConnectRequest hello = request;
                 if (!options.inlineAuth) {
                     hello.auth.Clear();
@@ -249,7 +262,7 @@ void EnetLink::Service(int waitMs) {
             case ENET_EVENT_TYPE_RECEIVE: {
                 if (ev.channelID == kReliableChannel) {
                     std::optional<std::vector<uint8_t>> complete;
-                    bool ok = joiner.Add(ev.packet->data, ev.packet->dataLength, complete);
+                    bool ok = joiner.Add({ev.packet->data, ev.packet->dataLength}, complete);
                     enet_packet_destroy(ev.packet);
                     if (!ok) return Fail(ShutdownReason::Error);
                     if (complete) Deliver(std::move(*complete));
@@ -262,10 +275,9 @@ void EnetLink::Service(int waitMs) {
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
                 peer = nullptr;
-                ShutdownReason reason = ShutdownReason::CloudTimeout;
-                if (ev.data > 0 && ev.data <= static_cast<uint32_t>(ShutdownReason::AlreadyRunning))
-                    reason = static_cast<ShutdownReason>(ev.data);
-                Fail(reason);
+                // Code 0 (a time-out gives no other) reads as CloudTimeout.
+                auto reason = ev.data > 0 ? ReasonFromCode(ev.data) : std::nullopt;
+                Fail(reason.value_or(ShutdownReason::CloudTimeout));
                 return;
             }
             case ENET_EVENT_TYPE_NONE: break;

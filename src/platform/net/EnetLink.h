@@ -51,16 +51,25 @@ void UseEnetChecksum(ENetHost* host);
 class ChunkJoiner {
 public:
     explicit ChunkJoiner(size_t maxBytes) : maxBytes(maxBytes) {}
-    // false: malformed or over the limit.
-    bool Add(const uint8_t* data, size_t size, std::optional<std::vector<uint8_t>>& complete);
+    // false: malformed or over the limit. Once a packet is whole, `complete`
+    // views it: the chunk's own bytes when it came in one piece (no copy),
+    // else the joined pieces, good until the next Add.
+    bool Add(std::span<const uint8_t> chunk, std::optional<std::span<const uint8_t>>& complete);
+    // The same, handing over the whole packet.
+    bool Add(std::span<const uint8_t> chunk, std::optional<std::vector<uint8_t>>& complete);
 
 private:
     size_t maxBytes;
     std::vector<uint8_t> pending;
+    bool joined = false;  // pending holds the packet last handed out
 };
-// The packets to send for one reliable packet.
-std::vector<std::vector<uint8_t>> CutIntoChunks(const std::vector<uint8_t>& packet);
-// Splits a packet of messages into the reliable part and the poses.
+// Queues one reliable packet on the reliable channel as its chunks, written
+// straight into the packets ENet sends.
+void SendReliable(ENetPeer* peer, std::span<const uint8_t> packet);
+// Queues a packet of poses on the pose channel.
+void SendPoses(ENetPeer* peer, std::span<const uint8_t> poses);
+// Splits a packet of messages into the reliable part and the poses
+// (appended to both).
 void SplitPoses(const std::vector<uint8_t>& packet, std::vector<uint8_t>& reliable, std::vector<uint8_t>& poses);
 
 struct EnetLinkOptions {
@@ -118,6 +127,7 @@ private:
     std::vector<std::vector<uint8_t>> waiting;  // sent before the connection was up
     std::deque<std::vector<uint8_t>> inbox;
     ChunkJoiner joiner{kMaxFrameBytes};
+    std::vector<uint8_t> reliableOut, posesOut;  // SendNow's split, kept for their capacity
     bool answered = false;   // HelloAck or Refused seen
     bool finished = false;   // Refused or Kick seen: nothing more to tell
     bool refusedAddress = false;

@@ -13,7 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,32 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::json;
-
-constexpr std::array<ShutdownReason, 16> kReasons = {
-    ShutdownReason::Ok,
-    ShutdownReason::Error,
-    ShutdownReason::IncompatibleConfiguration,
-    ShutdownReason::ServerInSession,
-    ShutdownReason::DisconnectedByServerLogic,
-    ShutdownReason::SessionClosed,
-    ShutdownReason::SessionNotFound,
-    ShutdownReason::MaxConcurrentUsers,
-    ShutdownReason::InvalidRegion,
-    ShutdownReason::SessionIdExists,
-    ShutdownReason::SessionFull,
-    ShutdownReason::InvalidAuthentication,
-    ShutdownReason::CustomAuthenticationFailed,
-    ShutdownReason::AuthenticationTicketExpired,
-    ShutdownReason::CloudTimeout,
-    ShutdownReason::AlreadyRunning,
-};
-
-FrontDoorReply Failed(ShutdownReason reason) {
-    FrontDoorReply r;
-    r.ok = false;
-    r.reason = reason;
-    return r;
-}
 
 const std::string* StringAt(const Json& j, const char* key) {
     auto it = j.find(key);
@@ -177,8 +150,8 @@ std::optional<size_t> CompleteFrameLength(std::span<const uint8_t> bytes, size_t
 }
 
 std::optional<ShutdownReason> ReasonNamed(std::string_view name) {
-    for (ShutdownReason r : kReasons)
-        if (name == ToString(r)) return r;
+    for (uint32_t code = 0; auto reason = ReasonFromCode(code); ++code)
+        if (name == ToString(*reason)) return reason;
     return std::nullopt;
 }
 
@@ -259,9 +232,7 @@ std::optional<FrontDoorReply> DecodeReply(std::string_view text) {
     if (*t == "authFail") {
         auto* reason = StringAt(j, "reason");
         auto named = reason ? ReasonNamed(*reason) : std::nullopt;
-        r.ok = false;
-        r.reason = named && *named != ShutdownReason::Ok ? *named : ShutdownReason::Error;
-        return r;
+        return Refusal(named && *named != ShutdownReason::Ok ? *named : ShutdownReason::Error);
     }
     if (*t != "authOk") return std::nullopt;
     auto* ticket = StringAt(j, "ticket");
@@ -282,14 +253,14 @@ FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, cons
     bool refused = false;
     int fd = ConnectTcp(options.host, options.port, deadline, cancel, reason, refused);
     if (fd < 0) {
-        FrontDoorReply failed = Failed(reason);
+        FrontDoorReply failed = Refusal(reason);
         failed.refused = refused;
         return failed;
     }
 
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
-    FrontDoorReply reply = Failed(ShutdownReason::Error);
+    FrontDoorReply reply = Refusal(ShutdownReason::Error);
     bool trusted = false;
     if (ctx) {
         SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
@@ -329,7 +300,7 @@ FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, cons
             auto decoded = DecodeReply(std::string_view(reinterpret_cast<const char*>(in.data()) + 4, *frame - 4));
             if (decoded) reply = *decoded;
         } else {
-            reply = Failed(reason == ShutdownReason::Ok ? ShutdownReason::Error : reason);
+            reply = Refusal(reason == ShutdownReason::Ok ? ShutdownReason::Error : reason);
         }
         if (ok) SSL_shutdown(s);
     }

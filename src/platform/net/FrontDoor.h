@@ -47,6 +47,14 @@ struct FrontDoorReply {
     int ttl = 0;
 };
 
+// A reply that refuses the client for `reason`.
+inline FrontDoorReply Refusal(ShutdownReason reason) {
+    FrontDoorReply r;
+    r.ok = false;
+    r.reason = reason;
+    return r;
+}
+
 // ---- the frames ----
 std::vector<uint8_t> FrameText(std::string_view json);
 // The length of the frame at the start of `bytes` once it is complete:

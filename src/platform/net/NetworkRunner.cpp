@@ -58,8 +58,7 @@ std::vector<uint8_t> Message(Msg kind) { return {static_cast<uint8_t>(kind)}; }
 
 std::optional<ShutdownReason> ReadReason(Reader& r) {
     uint8_t v = r.U8();
-    if (!r.Ok() || v > static_cast<uint8_t>(ShutdownReason::AlreadyRunning)) return std::nullopt;
-    return static_cast<ShutdownReason>(v);
+    return r.Ok() ? ReasonFromCode(v) : std::nullopt;
 }
 
 ConnectFailedReason ConnectFailureOf(ShutdownReason reason) {

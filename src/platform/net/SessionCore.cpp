@@ -111,7 +111,7 @@ struct SessionCore::Impl {
     std::map<ConnId, Conn> conns;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Session>> sessions;  // (region, name)
     std::map<std::pair<std::string, std::string>, LobbyState> lobbies;                 // (region, lobby)
-    std::vector<ConnId> closedNow;
+    std::vector<std::pair<ConnId, ShutdownReason>> closedNow;
     std::vector<std::pair<size_t, std::span<const uint8_t>>> deltaProps;
     std::vector<uint8_t> poseRelay, poseMsg;
 
@@ -161,17 +161,17 @@ struct SessionCore::Impl {
     // ---- connections ----
     void Refuse(Conn& c, ShutdownReason reason) {
         SendReason(c.id, Msg::Refused, reason);
-        CloseConn(c);
+        CloseConn(c, reason);
     }
     void Kick(Conn& c, ShutdownReason reason) {
         SendReason(c.id, Msg::Kick, reason);
-        CloseConn(c);
+        CloseConn(c, reason);
     }
-    void CloseConn(Conn& c) {
+    void CloseConn(Conn& c, ShutdownReason reason) {
         LeaveSession(c);
         LeaveLobby(c);
         c.closed = true;
-        closedNow.push_back(c.id);
+        closedNow.emplace_back(c.id, reason);
     }
     size_t OpenCount() const {
         size_t n = 0;
@@ -382,16 +382,13 @@ struct SessionCore::Impl {
             return Refuse(c, ShutdownReason::InvalidRegion);
         PlayerIdentity identity = declared;
         identity.verified = false;
-        auto ticket = auth.Get("ticket");
-        if (config.requireAuth && config.ticketVerifier && ticket) {
-            VerifyResult v = config.ticketVerifier(*ticket, region);
-            if (!v.ok) return Refuse(c, v.reason == ShutdownReason::Ok ? ShutdownReason::CustomAuthenticationFailed : v.reason);
-            identity = v.identity;
-        } else if (config.requireAuth && !config.acceptInlineAuth) {
-            return Refuse(c, ShutdownReason::InvalidAuthentication);
-        } else if (config.requireAuth) {
-            if (!HasCompleteAuthValues(auth)) return Refuse(c, ShutdownReason::InvalidAuthentication);
-            VerifyResult v = config.verifier ? config.verifier(auth, declared) : AcceptAllAccounts(auth, declared);
+        if (config.requireAuth) {
+            auto ticket = auth.Get("ticket");
+            VerifyResult v;
+            if (config.ticketVerifier && ticket) v = config.ticketVerifier(*ticket, region);
+            else if (!config.acceptInlineAuth || !HasCompleteAuthValues(auth))
+                return Refuse(c, ShutdownReason::InvalidAuthentication);
+            else v = config.verifier ? config.verifier(auth, declared) : AcceptAllAccounts(auth, declared);
             if (!v.ok) return Refuse(c, v.reason == ShutdownReason::Ok ? ShutdownReason::CustomAuthenticationFailed : v.reason);
             identity = v.identity;
         }
@@ -780,7 +777,7 @@ void SessionCore::DrainOutput(
     }
 }
 
-std::vector<ConnId> SessionCore::TakeClosed() { return std::exchange(impl->closedNow, {}); }
+std::vector<std::pair<ConnId, ShutdownReason>> SessionCore::TakeClosed() { return std::exchange(impl->closedNow, {}); }
 
 std::vector<SessionCore::SessionView> SessionCore::Sessions() const {
     std::vector<const Session*> all;

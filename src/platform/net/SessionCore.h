@@ -35,6 +35,13 @@ using AccountVerifier = std::function<VerifyResult(const AuthValues&, const Play
 // Accepts every complete set of values; the identity is the declared one,
 // not verified.
 VerifyResult AcceptAllAccounts(const AuthValues& auth, const PlayerIdentity& declared);
+// A check that failed for `reason`.
+inline VerifyResult Rejected(ShutdownReason reason) {
+    VerifyResult r;
+    r.ok = false;
+    r.reason = reason;
+    return r;
+}
 // The four values every connection carries ("username", "password",
 // "game_name", "token"); false when one is missing or empty.
 bool HasCompleteAuthValues(const AuthValues& auth);
@@ -93,8 +100,9 @@ public:
     // that has something to read, ascending ids. Poses are empty unless the
     // core keeps them apart.
     void DrainOutput(const std::function<void(ConnId, std::span<const uint8_t>, std::span<const uint8_t>)>& send);
-    // Connections the core has closed (refused or kicked) since the last call.
-    std::vector<ConnId> TakeClosed();
+    // Connections the core has closed (refused or kicked) since the last
+    // call, each with the reason it was told.
+    std::vector<std::pair<ConnId, ShutdownReason>> TakeClosed();
 
     // ---- inspection (tests and operators) ----
     struct SessionView {

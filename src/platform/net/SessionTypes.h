@@ -97,6 +97,8 @@ enum class ShutdownReason {
     AlreadyRunning,
 };
 const char* ToString(ShutdownReason reason);
+// The reason a code on the wire stands for; nullopt past the last one.
+std::optional<ShutdownReason> ReasonFromCode(uint32_t code);
 
 enum class ConnectFailedReason { Timeout, Refused, ServerFull, Other };
 const char* ToString(ConnectFailedReason reason);

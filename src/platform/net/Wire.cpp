@@ -33,6 +33,11 @@ const char* ToString(ShutdownReason reason) {
     return "Unknown";
 }
 
+std::optional<ShutdownReason> ReasonFromCode(uint32_t code) {
+    if (code > static_cast<uint32_t>(ShutdownReason::AlreadyRunning)) return std::nullopt;
+    return static_cast<ShutdownReason>(code);
+}
+
 const char* ToString(ConnectFailedReason reason) {
     switch (reason) {
         case ConnectFailedReason::Timeout: return "Timeout";

@@ -1,8 +1,12 @@
 // The session server's front door and account check against the local
 // backend, its tickets, its settings, and the process itself (--help,
 // SIGTERM with a client in a session).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,14 +25,17 @@ using sessionserver::TicketStore;
 
 class FrontDoorTest : public EnetTest {
 protected:
-    FrontDoorReply Ask(FrontDoorRequest request, std::string caFile = "") {
+    FrontDoorClientOptions ClientOptions(std::string caFile = "") const {
         FrontDoorClientOptions o;
         o.host = "127.0.0.1";
         o.port = server->FrontDoorPort();
         o.caFile = caFile.empty() ? dir.File("cert.pem") : caFile;
         o.timeoutMs = 15'000;
+        return o;
+    }
+    FrontDoorReply Ask(FrontDoorRequest request, std::string caFile = "") {
         std::atomic<bool> cancel{false};
-        return ExchangeWithFrontDoor(o, request, cancel);
+        return ExchangeWithFrontDoor(ClientOptions(caFile), request, cancel);
     }
     static FrontDoorRequest Request(AuthValues auth, std::string region = "eu") {
         FrontDoorRequest r;
@@ -55,47 +62,46 @@ TEST_F(FrontDoorTest, AnswersEachRequestWithATicketOrTheReasonForRefusing) {
         ShutdownReason reason;  // Ok: a ticket
         bool asksBackend;
     };
-    auto values = [](const std::string& user) { return RealAuth(user); };
     const std::vector<Case> cases = {
-        {"a good account", [&] { return Request(values("alice")); }, ShutdownReason::Ok, true},
+        {"a good account", [&] { return Request(RealAuth("alice")); }, ShutdownReason::Ok, true},
         {"no token", [&] {
-             AuthValues a, all = values("alice");
+             AuthValues a, all = RealAuth("alice");
              for (auto& [k, v] : all.Entries())
                  if (k != "token") a.Add(k, v);
              return Request(a);
          }, ShutdownReason::InvalidAuthentication, false},
         {"an empty user name", [&] {
-             auto a = values("alice");
+             auto a = RealAuth("alice");
              a.Add("username", "");
              return Request(a);
          }, ShutdownReason::InvalidAuthentication, false},
         {"another token", [&] {
-             auto a = values("alice");
+             auto a = RealAuth("alice");
              a.Add("token", "not-the-token");
              return Request(a);
          }, ShutdownReason::CustomAuthenticationFailed, false},
         {"\"wrong\" appended after logging out", [&] {
-             auto a = values("bob");
+             auto a = RealAuth("bob");
              a.Add("password", "wrong");
              return Request(a);
          }, ShutdownReason::CustomAuthenticationFailed, true},
         {"someone else's account id", [&] {
-             auto a = values("bob");
+             auto a = RealAuth("bob");
              a.Add("password", UserInfoOf("alice"));
              return Request(a);
          }, ShutdownReason::CustomAuthenticationFailed, true},
-        {"a banned account", [&] { return Request(values("banned")); }, ShutdownReason::CustomAuthenticationFailed, true},
-        {"a logged-out account", [&] { return Request(values("gone")); }, ShutdownReason::CustomAuthenticationFailed, true},
-        {"an unknown region", [&] { return Request(values("alice"), "xx"); }, ShutdownReason::InvalidRegion, false},
-        {"a region this server does not serve", [&] { return Request(values("alice"), "jp"); },
+        {"a banned account", [&] { return Request(RealAuth("banned")); }, ShutdownReason::CustomAuthenticationFailed, true},
+        {"a logged-out account", [&] { return Request(RealAuth("gone")); }, ShutdownReason::CustomAuthenticationFailed, true},
+        {"an unknown region", [&] { return Request(RealAuth("alice"), "xx"); }, ShutdownReason::InvalidRegion, false},
+        {"a region this server does not serve", [&] { return Request(RealAuth("alice"), "jp"); },
          ShutdownReason::InvalidRegion, false},
         {"another protocol", [&] {
-             auto r = Request(values("alice"));
+             auto r = Request(RealAuth("alice"));
              r.protocol = kProtocolVersion + 1;
              return r;
          }, ShutdownReason::IncompatibleConfiguration, false},
         {"another application", [&] {
-             auto r = Request(values("alice"));
+             auto r = Request(RealAuth("alice"));
              r.appName = "Other";
              return r;
          }, ShutdownReason::IncompatibleConfiguration, false},
@@ -112,14 +118,14 @@ TEST_F(FrontDoorTest, AnswersEachRequestWithATicketOrTheReasonForRefusing) {
     EXPECT_TRUE(backendServer->Violations().empty());
 
     // A ticket is bound to its region, lasts one use and carries the identity.
-    FrontDoorReply ok = Ask(Request(values("alice"), "us"));
+    FrontDoorReply ok = Ask(Request(RealAuth("alice"), "us"));
     ASSERT_TRUE(ok.ok);
     EXPECT_EQ(ok.udpHost, "127.0.0.1");
     EXPECT_EQ(ok.udpPort, server->UdpPort());
     EXPECT_EQ(ok.ttl, 30);
     EXPECT_EQ(ok.ticket.size(), 44u) << "32 bytes in base64";
     EXPECT_EQ(server->Tickets().Redeem(ok.ticket, "eu").reason, ShutdownReason::InvalidRegion);
-    FrontDoorReply again = Ask(Request(values("alice"), "us"));
+    FrontDoorReply again = Ask(Request(RealAuth("alice"), "us"));
     VerifyResult used = server->Tickets().Redeem(again.ticket, "us");
     ASSERT_TRUE(used.ok);
     EXPECT_EQ(used.identity, (PlayerIdentity{"alice", "12", false, true}));
@@ -142,6 +148,36 @@ TEST_F(FrontDoorTest, AnUnreachableBackendFailsTheAccountAndAnswersAreRemembered
     FrontDoorReply reply = Ask(Request(RealAuth("alice")));
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.reason, ShutdownReason::CustomAuthenticationFailed);
+}
+
+TEST_F(FrontDoorTest, AServerDestroyedWhileItChecksAnAccountLetsTheCheckFinishFirst) {
+    // A backend that takes the request and never answers: the verifier's
+    // thread stays in the check until the backend time-out, and then answers
+    // into the front door.
+    struct Fd {
+        int fd;
+        ~Fd() {
+            if (fd >= 0) ::close(fd);
+        }
+    } silent{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent.fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent.fd, 4), 0);
+    ASSERT_EQ(::getsockname(silent.fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    auto settings = Settings();
+    settings.backendBase = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    settings.backendTimeoutMs = 500;
+    StartServer(settings);
+
+    FrontDoorClient client(ClientOptions(), Request(RealAuth("alice")));
+    pollfd asked{silent.fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&asked, 1, 15'000), 1) << "the verifier never asked the backend";
+    Fd request{::accept(silent.fd, nullptr, nullptr)};
+    EXPECT_EQ(server->Verifier().BackendRequests(), 1u);
+    server.reset();  // the check's answer must find its front door still there
 }
 
 TEST_F(FrontDoorTest, AClientRefusesAServerItsCertificatesDoNotTrust) {

@@ -78,10 +78,7 @@ TEST_F(EnetSessionTest, TwoPlayersShareSpawnsStateCallsPosesAndLeaveThroughTheSe
     std::vector<std::string> expected = {"session eu \"Room\" created", "session eu \"Room\" player 1 joined",
                                          "session eu \"Room\" player 2 joined", "session eu \"Room\" player 2 left",
                                          "session eu \"Room\" player 1 left", "session eu \"Room\" closed"};
-    std::vector<std::string> sessionLines;
-    for (auto& l : serverLog)
-        if (l.rfind("session ", 0) == 0) sessionLines.push_back(l);
-    EXPECT_EQ(sessionLines, expected);
+    EXPECT_EQ(Only(serverLog, {"session "}), expected);
     for (auto& l : serverLog) {
         EXPECT_EQ(l.find(testing_support::kTestToken), std::string::npos) << "a token in the log: " << l;
         EXPECT_EQ(l.find("id-alice"), std::string::npos) << "an account id in the log: " << l;
@@ -233,6 +230,43 @@ TEST(EnetChecksumTest, MatchesEnetsOwnChecksumForAnySplitOfTheDatagram) {
         EXPECT_EQ(EnetChecksum(pieces), enet_crc32(buffers.data(), buffers.size())) << at << " bytes in "
                                                                                      << sizes.size() << " pieces";
     }
+}
+
+// A reliable packet travels as chunks, each a flag byte (1: more follows)
+// and a piece of the packet.
+TEST(ChunkJoinerTest, JoinsThePiecesAndViewsALoneChunkWhereItLies) {
+    auto chunk = [](uint8_t more, std::vector<uint8_t> piece) {
+        piece.insert(piece.begin(), more);
+        return piece;
+    };
+    auto bytes = [](std::span<const uint8_t> s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    ChunkJoiner joiner(8);
+    std::optional<std::span<const uint8_t>> view;
+    const auto alone = chunk(0, {1, 2, 3});
+    ASSERT_TRUE(joiner.Add(alone, view));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->data(), alone.data() + 1) << "no copy";
+    EXPECT_EQ(bytes(*view), (std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(joiner.Add(chunk(1, {4, 5}), view));
+    EXPECT_FALSE(view) << "more follows";
+    ASSERT_TRUE(joiner.Add(chunk(0, {6}), view));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(bytes(*view), (std::vector<uint8_t>{4, 5, 6}));
+
+    // Each packet starts afresh, also when the joiner hands them over.
+    std::optional<std::vector<uint8_t>> whole;
+    ASSERT_TRUE(joiner.Add(chunk(1, {7}), whole));
+    ASSERT_TRUE(joiner.Add(chunk(0, {8}), whole));
+    EXPECT_EQ(whole, (std::vector<uint8_t>{7, 8}));
+    ASSERT_TRUE(joiner.Add(chunk(0, {9}), whole));
+    EXPECT_EQ(whole, (std::vector<uint8_t>{9}));
+    ASSERT_TRUE(joiner.Add(chunk(0, {1, 2, 3, 4, 5, 6, 7, 8}), whole)) << "the limit itself";
+
+    EXPECT_FALSE(joiner.Add(std::vector<uint8_t>{}, view));
+    EXPECT_FALSE(joiner.Add(chunk(2, {1}), view)) << "an unknown flag";
+    EXPECT_FALSE(joiner.Add(chunk(0, {1, 2, 3, 4, 5, 6, 7, 8, 9}), view)) << "one chunk over the limit";
+    ASSERT_TRUE(joiner.Add(chunk(1, {1, 2, 3, 4, 5}), view));
+    EXPECT_FALSE(joiner.Add(chunk(0, {6, 7, 8, 9}), view)) << "joined pieces over the limit";
 }
 
 }  // namespace

@@ -52,15 +52,14 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(sessionserver::MakeDevCertificate(dir.File("cert.pem"), dir.File("key.pem"), error)) << error;
-        backend::LocalBackendOptions bo;
-        bo.token = testing_support::kTestToken;
-        backendServer = std::make_unique<backend::LocalBackend>(bo);
-        ASSERT_TRUE(backendServer->Start(&error)) << error;
+        backendServer = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(backendServer) << error;
     }
+    // Also after a failed SetUp.
     void TearDown() override {
         peers.clear();
         server.reset();
-        backendServer->Stop();
+        if (backendServer) backendServer->Stop();
     }
 
     sessionserver::ServerSettings Settings() const {
