@@ -14,7 +14,6 @@
 #include "platform/core/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/ui/TouchPad.h"
 
 namespace game {
 
@@ -43,7 +42,7 @@ bool LocalPlayerSeated() {
 
 float ControllerKCC::EnergyCostForRank(float cost, std::string_view rank) {
     const float floor = std::min(cost, kTopRankCost);
-    if (rank == "A" || rank == "PRO" || rank == "ART" || rank == "$" || rank == "VIP") return floor;
+    if (AccountInfo::IsSpecialRank(rank)) return floor;
     uint64_t number = 0;
     auto [end, ec] = std::from_chars(rank.data(), rank.data() + rank.size(), number);
     if (rank.empty() || end != rank.data() + rank.size()) return cost;  // not a number
@@ -53,7 +52,7 @@ float ControllerKCC::EnergyCostForRank(float cost, std::string_view rank) {
 }
 
 void ControllerKCC::SetSensitivity() {
-    const float view = GetWorld().GetPrefs().GetFloat("ViewSensitivity", 0.5f);
+    const float view = InputManager::ViewSensitivity(GetWorld());
     ySensitivity = view * 5;
     xSensitivity = view * 6;
 }
@@ -76,7 +75,6 @@ void ControllerKCC::OnCreate() {
     SetSensitivity();
     energyConsumptionSpeed = EnergyCostForRank(energyConsumptionSpeed, AccountInfo::Get().rank);
     CacheComponents();
-    audioSource.Reset(GetComponent<plat::AudioSource>());
 }
 
 void ControllerKCC::Spawned() { CacheComponents(); }
@@ -90,7 +88,6 @@ void ControllerKCC::CacheComponents() {
             characterSpeed = walkSpeed;
         }
     }
-    networkTransform.Reset(GetComponent<plat::net::NetworkTransform>());
     energyBarBlink.Reset(nullptr);
     if (plat::ui::Image* bar = UIStuff::Get().energyBar.Get()) {
         plat::GameObject* o = bar->gameObject;
@@ -98,7 +95,6 @@ void ControllerKCC::CacheComponents() {
         if (!blink) blink = o->GetComponentInParent<plat::Animation>(true);
         energyBarBlink.Reset(blink);
     }
-    myPlayer.Reset(GetComponent<Player>());
 }
 
 void ControllerKCC::OnDisable() {
@@ -112,16 +108,9 @@ void ControllerKCC::GatherLook() {
     const uint64_t frame = GetWorld().GetTime().FrameCount();
     if (frame == lookFrame) return;
     lookFrame = frame;
-    if (InputManager::OnScreen()) {
-        if (plat::ui::TouchPad* pad = plat::ui::TouchPad::Find(GetWorld(), "Camera")) {
-            lookH += pad->Horizontal();
-            lookV += pad->Vertical();
-        }
-        return;
-    }
-    const plat::Input& in = GetWorld().GetInput();
-    lookH += in.GetAxis("Mouse X");
-    lookV += in.GetAxis("Mouse Y");
+    const plat::Vector2 look = InputManager::LookAxes(GetWorld());
+    lookH += look.x;
+    lookV += look.y;
 }
 
 void ControllerKCC::OnUpdate() {
@@ -146,6 +135,7 @@ void ControllerKCC::SetShake(float value) {
 void ControllerKCC::ShowEnergy() {
     UIStuff& ui = UIStuff::Get();
     if (plat::ui::Image* bar = ui.energyBar.Get()) bar->SetFillAmount(energy);
+    if (plat::ui::Text* text = ui.energyPercentage.Get()) text->text = plat::FormatFixed(energy * 100.0, 0) + "%";
 }
 
 bool ControllerKCC::BlinkPlaying() const {
@@ -228,8 +218,6 @@ void ControllerKCC::FixedUpdateNetwork() {
                     SetShake(2);
                     energy -= dt * energyConsumptionSpeed;
                     ShowEnergy();
-                    if (plat::ui::Text* text = ui.energyPercentage.Get())
-                        text->text = plat::FormatFixed(energy * 100.0, 0) + "%";
                     characterSpeed = walkSpeed * kRunFactor;
                 } else if (!BlinkPlaying()) {
                     Blink();
@@ -237,10 +225,8 @@ void ControllerKCC::FixedUpdateNetwork() {
                 }
             } else if (energy < 1) {
                 energy += dt * energyRegenSpeed;
-                ShowEnergy();
                 if (energy > 1) energy = 1.0f;
-                if (plat::ui::Text* text = ui.energyPercentage.Get())
-                    text->text = plat::FormatFixed(energy * 100.0, 0) + "%";
+                ShowEnergy();  // after the cap: the text shows at most 100%, the bar clamps itself
                 characterSpeed = walkSpeed;
             } else {
                 characterSpeed = walkSpeed;

@@ -8,17 +8,13 @@
 #include "game/core/InputData.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Routine.h"
 #include "platform/math/Vector.h"
 #include "platform/net/NetworkBehaviour.h"
-#include "platform/net/NetworkTransform.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 
 namespace game {
-
-class Player;
 
 class ControllerKCC : public plat::net::NetworkBehaviour {
 public:
@@ -60,10 +56,7 @@ public:
 
     // Found at creation and when the object enters the session.
     plat::Ref<plat::CharacterController> controller;
-    plat::Ref<plat::net::NetworkTransform> networkTransform;
     plat::Ref<plat::Animation> energyBarBlink;
-    plat::Ref<Player> myPlayer;
-    plat::Ref<plat::AudioSource> audioSource;
 
     void SetSensitivity();
     void FadeIn();
@@ -100,6 +93,7 @@ private:
     // Adds this frame's look axes to the pending look, once per frame.
     void GatherLook();
     void SetShake(float value);
+    // The bar and the percentage text.
     void ShowEnergy();
     void Blink();
     bool BlinkPlaying() const;

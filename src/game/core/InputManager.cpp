@@ -44,6 +44,23 @@ bool InputManager::OnScreen() {
     return input && input->onScreenInput;
 }
 
+plat::Vector2 InputManager::LookAxes(plat::World& world, bool onScreenAllowed) {
+    InputManager* input = CommonVars::Get().inputManager.Get();
+    if (onScreenAllowed && input && input->onScreenInput) {
+        constexpr std::string_view kPad = "Camera";
+        plat::ui::TouchPad* pad = input->lookPad.Get();
+        if (!pad || !pad->IsActiveAndEnabled() || pad->padName != kPad) {
+            pad = plat::ui::TouchPad::Find(world, kPad);
+            input->lookPad.Reset(pad);
+        }
+        return pad ? plat::Vector2{pad->Horizontal(), pad->Vertical()} : plat::Vector2{};
+    }
+    const plat::Input& in = world.GetInput();
+    return {in.GetAxis("Mouse X"), in.GetAxis("Mouse Y")};
+}
+
+float InputManager::ViewSensitivity(plat::World& world) { return world.GetPrefs().GetFloat("ViewSensitivity", 0.5f); }
+
 namespace {
 void SetActiveAll(const std::vector<plat::Ref<plat::GameObject>>& list, bool on) {
     for (auto& r : list)

@@ -8,8 +8,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Input.h"
+#include "platform/math/Vector.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TouchPad.h"
 
 namespace game {
 
@@ -66,6 +68,11 @@ public:
 
     // Whether this peer plays with the on-screen controls.
     static bool OnScreen();
+    // This frame's look axes: the "Camera" pad's while the on-screen controls
+    // are on (when `onScreenAllowed`), else "Mouse X" and "Mouse Y".
+    static plat::Vector2 LookAxes(plat::World& world, bool onScreenAllowed = true);
+    // The stored view sensitivity, 0.5 when unset.
+    static float ViewSensitivity(plat::World& world);
 
 private:
     struct Binding;
@@ -74,6 +81,7 @@ private:
     void Poll();
     void Latch();
 
+    plat::Ref<plat::ui::TouchPad> lookPad;  // found again only once it is gone or off
     uint32_t pendingActions = 0;
     uint32_t heldStates = 0;
     bool jumpLastFrame = false;

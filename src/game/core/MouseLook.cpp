@@ -6,12 +6,11 @@
 #include "game/core/InputManager.h"
 #include "platform/core/World.h"
 #include "platform/math/Vector.h"
-#include "platform/ui/TouchPad.h"
 
 namespace game {
 
 void MouseLook::SetSensitivity() {
-    const float view = GetWorld().GetPrefs().GetFloat("ViewSensitivity", 0.5f);
+    const float view = InputManager::ViewSensitivity(GetWorld());
     ySensitivity = view * originalYSensitivity;
     xSensitivity = view * originalXSensitivity;
 }
@@ -37,18 +36,9 @@ void MouseLook::OnUpdate() {
     const plat::Input& in = GetWorld().GetInput();
     const bool look = holdDownMouseButtonToLook ? in.GetMouseButton(0) : !CommonVars::Get().chatOpen;
     if (!look) return;
-    float h = 0, v = 0;
-    if (useOnScreenInputWheneverItsOn && InputManager::OnScreen()) {
-        if (const plat::ui::TouchPad* pad = plat::ui::TouchPad::Find(GetWorld(), "Camera")) {
-            h = pad->Horizontal();
-            v = pad->Vertical();
-        }
-    } else {
-        h = in.GetAxis("Mouse X");
-        v = in.GetAxis("Mouse Y");
-    }
-    if (rotateY) yawOffset += h * ySensitivity;
-    if (rotateX) pitchOffset += v * xSensitivity;
+    const plat::Vector2 axes = InputManager::LookAxes(GetWorld(), useOnScreenInputWheneverItsOn);
+    if (rotateY) yawOffset += axes.x * ySensitivity;
+    if (rotateX) pitchOffset += axes.y * xSensitivity;
     if (yLimit > 0) yawOffset = std::clamp(yawOffset, -yLimit, yLimit);
     if (xLimit > 0) pitchOffset = std::clamp(pitchOffset, -xLimit, xLimit);
     ApplyRotation();
