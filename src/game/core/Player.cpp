@@ -29,7 +29,6 @@
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Button.h"
@@ -120,17 +119,8 @@ std::string Player::SpecialRankTitle(std::string_view rank) {
 }
 
 float Player::StoredHealth(std::string_view inventory) {
-    size_t start = 0;
-    for (int field = 0; field < 5; ++field) {
-        size_t amp = inventory.find('&', start);
-        if (amp == std::string_view::npos) return 100;
-        start = amp + 1;
-    }
-    size_t end = inventory.find('&', start);
-    std::string_view text = inventory.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    auto value = plat::ParseInt32(text);
-    if (!value) return 100;
-    return static_cast<float>(std::clamp(*value, 0, 100));
+    auto health = InventoryFields::Parse(inventory).health;
+    return health ? static_cast<float>(std::clamp(*health, 0, 100)) : 100.0f;
 }
 
 std::optional<int32_t> Player::PlatformCode(plat::World& world) {
@@ -162,7 +152,6 @@ void Player::OnEnable() {
     kcc.Reset(GetComponent<plat::CharacterController>());
     controllerKCC.Reset(GetComponent<ControllerKCC>());
     myCollider.Reset(GetComponent<plat::Collider>());
-    myRigidbody.Reset(GetComponent<plat::Rigidbody>());
     eye.Reset(GetComponent<Eye>());
     hitSound.Reset(GetComponent<RandomSoundPlayer2000>());
     cameraTransform.Reset(me.Find("Camera Root/Look Root/Player Camera"));
@@ -319,12 +308,6 @@ void Player::FixedUpdateNetwork() {
     const float dt = Runner()->DeltaTime();
 
     if (doTeleportation) {
-        if (wasInACar) {
-            if (auto* c = kcc.Get()) c->SetEnabled(true);
-            if (auto* k = controllerKCC.Get()) k->SetEnabled(true);
-            if (auto* col = myCollider.Get()) col->SetEnabled(true);
-            wasInACar = false;
-        }
         if (auto* c = kcc.Get()) {
             c->Teleport(teleportPos);
             c->SetLookRotation(teleportRot);
@@ -345,12 +328,11 @@ void Player::FixedUpdateNetwork() {
         if (!IsEntered()) return;
     }
 
-    lastPos = gameObject->transform.Position();
     if (!HasInputAuthority()) return;
 
     if (!isSocialSpace && hp < 20.0f && !vars.died) hp = std::min(20.0f, hp + dt);
 
-    if (lastPos.y < -10.0f && gameStarted) {
+    if (gameObject->transform.Position().y < -10.0f && gameStarted) {
         TeleportTo(posToSpawnToPosition, posToSpawnToRotation);
         if (hp < 50.0f) hp = 50.0f;
     }
@@ -549,8 +531,7 @@ void Player::Despawned() {
 
     // A seated player leaves its seat's stand-in avatars hidden.
     plat::Transform* parent = gameObject->transform.Parent();
-    plat::GameObject* players = world.FindWithTag("PlayersParent");
-    if (parent && (!players || parent != &players->transform))
+    if (parent && parent != CommonVars::Get().playersParent.Get())
         for (size_t i = 0; i < 2; ++i)
             if (plat::Transform* child = parent->GetChild(i); child && child->gameObject != gameObject)
                 child->gameObject->SetActive(false);
@@ -568,10 +549,6 @@ void Player::PlayerLeft(net::PlayerRef player) {
     if (player != InputAuthority()) return;
     UpdateFallbackListener(GetWorld(), this);
     Runner()->Despawn(Object());
-}
-
-void Player::OnDestroy() {
-    if (plat::PeerState<LocalPlayerSlot>().player.Get() == this) plat::PeerState<LocalPlayerSlot>().player.Reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -628,8 +605,8 @@ void Player::RPC_UpdateVisualForBeingInAVehicle() {
     const std::string& seatName = inAVehicle.Get();
     plat::GameObject* seat = seatName.empty() ? nullptr : world.Find(seatName);
     plat::Transform* players = CommonVars::Get().playersParent.Get();
+    const bool wasSeated = me.Parent() && players && me.Parent() != players;
     if (!seat) {
-        const bool wasSeated = me.Parent() && players && me.Parent() != players;
         if (players && me.Parent() != players) me.SetParent(players);
         if (auto* c = kcc.Get()) {
             c->SetShape(plat::CapsuleShape{0.3f, 1.85f});
@@ -646,6 +623,10 @@ void Player::RPC_UpdateVisualForBeingInAVehicle() {
     }
     if (auto* k = controllerKCC.Get()) k->SetEnabled(false);
     if (auto* col = myCollider.Get()) col->SetEnabled(false);
+    if (!wasSeated) {
+        carDoorPos = me.Position();
+        carDoorRot = me.Rotation();
+    }
     if (me.Parent() != &seat->transform) me.SetParent(&seat->transform, false);
 }
 

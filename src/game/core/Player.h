@@ -23,7 +23,6 @@
 namespace plat {
 class CharacterController;
 class Collider;
-class Rigidbody;
 class World;
 }  // namespace plat
 
@@ -31,8 +30,6 @@ namespace game {
 
 class ControllerKCC;
 class Eye;
-class MouseLook;
-class KCCCamera;
 class RandomSoundPlayer2000;
 
 class Player : public plat::net::NetworkBehaviour {
@@ -56,10 +53,9 @@ public:
     plat::TemplateRef playerScoreboardName;
     plat::Ref<plat::ui::Text> usernameText, rankText;
     plat::Ref<plat::ui::Image> hpBar;
-    plat::Ref<plat::GameObject> hitEffect, startingEffect, gemEffect;
+    plat::Ref<plat::GameObject> hitEffect, startingEffect;
     std::vector<plat::AssetRef<plat::ui::Sprite>> profilePics, platformIcons;
     std::vector<plat::Ref<plat::GameObject>> destroyWhenNotMyPlayer;
-    plat::LayerMask blockables;
     plat::Ref<plat::Animator> myAnimator;
     // The avatar's pocket models that other peers show for carried items.
     plat::Ref<plat::GameObject> almondWaterPocket, flashlightPocket;
@@ -80,20 +76,16 @@ public:
     plat::Vector3 teleportPos;
     plat::Quaternion teleportRot = plat::Quaternion::Identity();
     bool doTeleportation = false;
-    bool wasInACar = false;
-    bool carExitEntranceCooldown = false;
-    bool alreadyStartedLevel69 = false;
+    // Where the player got into its seat; standing up puts it back there.
     plat::Vector3 carDoorPos;
     plat::Quaternion carDoorRot = plat::Quaternion::Identity();
     bool spawned = false;
     plat::Ref<plat::GameObject> scoreboardName;
-    plat::Vector3 lastPos;
 
     // Found when the component is enabled.
     plat::Ref<plat::CharacterController> kcc;
     plat::Ref<ControllerKCC> controllerKCC;
     plat::Ref<plat::Collider> myCollider;
-    plat::Ref<plat::Rigidbody> myRigidbody;
     plat::Ref<Eye> eye;
     plat::Ref<RandomSoundPlayer2000> hitSound;
     plat::Ref<plat::Transform> cameraTransform;
@@ -137,7 +129,6 @@ public:
     // ---- hooks ----
     void OnEnable() override;
     void OnUpdate() override;
-    void OnDestroy() override;
     void Spawned() override;
     void Despawned() override;
     void FixedUpdateNetwork() override;
@@ -147,9 +138,9 @@ public:
         using P = Player;
         t.Field("playerScoreboardName", &P::playerScoreboardName);
         t.Field("usernameText", &P::usernameText).Field("rankText", &P::rankText).Field("hpBar", &P::hpBar);
-        t.Field("hitEffect", &P::hitEffect).Field("startingEffect", &P::startingEffect).Field("gemEffect", &P::gemEffect);
+        t.Field("hitEffect", &P::hitEffect).Field("startingEffect", &P::startingEffect);
         t.Field("profilePics", &P::profilePics).Field("platformIcons", &P::platformIcons);
-        t.Field("destroyWhenNotMyPlayer", &P::destroyWhenNotMyPlayer).Field("blockables", &P::blockables);
+        t.Field("destroyWhenNotMyPlayer", &P::destroyWhenNotMyPlayer);
         t.Field("myAnimator", &P::myAnimator);
         t.Field("almondWaterPocket", &P::almondWaterPocket).Field("flashlightPocket", &P::flashlightPocket);
         t.Field("gameReadyCountdownNum", &P::gameReadyCountdownNum);
