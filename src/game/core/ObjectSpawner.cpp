@@ -90,9 +90,26 @@ std::unique_ptr<T> ReadTemplateComponent(plat::World& world, const std::string& 
     return std::unique_ptr<T>(typed);
 }
 
-bool IsFree(const plat::Ref<plat::Transform>& point, plat::World& world) {
-    const plat::Transform* t = point.Get();
-    return t && !ItemNear(world, t->Position());
+// Where the live items are now.
+std::vector<plat::Vector3> ItemPositions(plat::World& world) {
+    std::vector<plat::Vector3> at;
+    for (Item* item : world.FindObjectsOfType<Item>()) at.push_back(item->GetTransform().Position());
+    return at;
+}
+
+// The indexes of the points with no item nearer than kItemNear.
+std::vector<int32_t> FreeItemPoints(const std::vector<plat::Ref<plat::Transform>>& points,
+                                    const std::vector<plat::Vector3>& items) {
+    std::vector<int32_t> free;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const plat::Transform* t = points[i].Get();
+        if (!t) continue;
+        const plat::Vector3 where = t->Position();
+        if (std::none_of(items.begin(), items.end(),
+                         [&](plat::Vector3 at) { return plat::Distance(at, where) < ObjectSpawner::kItemNear; }))
+            free.push_back(static_cast<int32_t>(i));
+    }
+    return free;
 }
 
 }  // namespace
@@ -169,8 +186,8 @@ void ObjectSpawner::SpawnAPlayer(net::PlayerRef player) {
         }
         if (near == fewest) best.push_back(static_cast<int32_t>(i));
     }
-    randomPosIndex = best[static_cast<size_t>(Draw(world, best.size()))];
-    plat::Transform* point = points[static_cast<size_t>(randomPosIndex)];
+    const int32_t at = best[static_cast<size_t>(Draw(world, best.size()))];
+    plat::Transform* point = points[static_cast<size_t>(at)];
     const plat::Vector3 position = point->Position();
     const plat::Quaternion rotation = point->Rotation();
 
@@ -287,9 +304,7 @@ bool ObjectSpawner::EntityKindAtMaximum(const TemplateInfo& info) const {
 
 std::optional<int32_t> ObjectSpawner::DrawFreeItemPoint(const std::vector<plat::Ref<plat::Transform>>& points) {
     plat::World& world = GetWorld();
-    std::vector<int32_t> free;
-    for (size_t i = 0; i < points.size(); ++i)
-        if (IsFree(points[i], world)) free.push_back(static_cast<int32_t>(i));
+    const std::vector<int32_t> free = FreeItemPoints(points, ItemPositions(world));
     if (free.empty()) return std::nullopt;
     return free[static_cast<size_t>(Draw(world, free.size()))];
 }
@@ -300,7 +315,6 @@ Item* ObjectSpawner::SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 p
     net::NetworkObject* spawned = runner ? runner->Spawn(templ.path, position, rotation) : nullptr;
     if (spawnedObject) *spawnedObject = spawned;
     if (!spawned) return nullptr;
-    tempItem.Reset(spawned->gameObject);
     return spawned->gameObject->GetComponentInChildren<Item>(true);
 }
 
@@ -347,13 +361,11 @@ void ObjectSpawner::SpawnMonsters(net::PlayerRef inputAuth) {
             if (info.hasEntity && !EntityKindAtMaximum(info)) admissible.push_back(static_cast<int32_t>(i));
         }
         if (admissible.empty() || points.empty()) return;
-        randomIndex = admissible[static_cast<size_t>(Draw(world, admissible.size()))];
-        randomPosIndex = Draw(world, points.size());
-        plat::Transform* point = points[static_cast<size_t>(randomPosIndex)];
-        net::NetworkObject* spawned = runner->Spawn(entities[static_cast<size_t>(randomIndex)].path, point->Position(),
-                                                    point->Rotation(), inputAuth);
+        const int32_t kind = admissible[static_cast<size_t>(Draw(world, admissible.size()))];
+        plat::Transform* point = points[static_cast<size_t>(Draw(world, points.size()))];
+        net::NetworkObject* spawned =
+            runner->Spawn(entities[static_cast<size_t>(kind)].path, point->Position(), point->Rotation(), inputAuth);
         if (!spawned) return;
-        tempEntity.Reset(spawned->gameObject);
         spawned->GetTransform().SetPositionAndRotation(point->Position(), point->Rotation());
         spawned->ReleaseStateAuthority();
     }
@@ -369,25 +381,25 @@ void ObjectSpawner::SpawnItems() {
         });
         // Only templates that may still go somewhere: wall items while wall
         // points are left, and only where a free point remains.
+        const std::vector<plat::Vector3> taken = ItemPositions(world);
+        const std::vector<int32_t> freeWall = FreeItemPoints(itemWallSpawnPoints, taken);
+        const std::vector<int32_t> freeNormal = FreeItemPoints(itemSpawnPoints, taken);
         const bool wallPointsLeft = spawnedWallItems < static_cast<int64_t>(itemWallSpawnPoints.size());
-        const bool anyFreeWall = DrawFreeItemPoint(itemWallSpawnPoints).has_value();
-        const bool anyFreeNormal = DrawFreeItemPoint(itemSpawnPoints).has_value();
         std::vector<int32_t> admissible;
         for (size_t i = 0; i < items.size(); ++i) {
             const TemplateInfo& info = InfoOf(items[i]);
-            if (info.onWall ? (wallPointsLeft && anyFreeWall) : anyFreeNormal)
+            if (info.onWall ? (wallPointsLeft && !freeWall.empty()) : !freeNormal.empty())
                 admissible.push_back(static_cast<int32_t>(i));
         }
         if (admissible.empty()) return;
-        randomIndex = admissible[static_cast<size_t>(Draw(world, admissible.size()))];
-        const plat::TemplateRef templ = items[static_cast<size_t>(randomIndex)];
+        const int32_t pick = admissible[static_cast<size_t>(Draw(world, admissible.size()))];
+        const plat::TemplateRef templ = items[static_cast<size_t>(pick)];
         const TemplateInfo info = InfoOf(templ);
         const auto& points = info.onWall ? itemWallSpawnPoints : itemSpawnPoints;
-        std::optional<int32_t> pointIndex = DrawFreeItemPoint(points);
-        if (!pointIndex) return;
+        const std::vector<int32_t>& free = info.onWall ? freeWall : freeNormal;
         if (info.onWall) ++spawnedWallItems;
-        randomPosIndex = *pointIndex;
-        plat::Transform* point = points[static_cast<size_t>(randomPosIndex)].Get();
+        const int32_t at = free[static_cast<size_t>(Draw(world, free.size()))];
+        plat::Transform* point = points[static_cast<size_t>(at)].Get();
         const plat::Vector3 position = point->Position();
         const plat::Quaternion rotation = point->Rotation();
 
@@ -418,8 +430,7 @@ void ObjectSpawner::SpawnTheExit() {
         world.GetLog().Warn("Spawner: no free point left for the exit");
         return;
     }
-    randomPosIndex = *pointIndex;
-    plat::Transform* point = points[static_cast<size_t>(randomPosIndex)].Get();
+    plat::Transform* point = points[static_cast<size_t>(*pointIndex)].Get();
     // The exit keeps this client's state authority.
     SpawnItemAt(exitTemplate, point->Position(), point->Rotation());
 }

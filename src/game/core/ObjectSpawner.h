@@ -40,10 +40,6 @@ public:
     std::vector<plat::Ref<Item>> level3CarRoomDoors;
 
     // ---- run time ----
-    int32_t randomIndex = 0;
-    int32_t randomPosIndex = 0;
-    plat::Ref<plat::GameObject> tempEntity;
-    plat::Ref<plat::GameObject> tempItem;
     bool weHaveAtLeastOneExit = false;
     int32_t spawnedItems = 0;
     int32_t spawnedWallItems = 0;
