@@ -1,9 +1,31 @@
 #include "game/core/LookAtMe.h"
 
+#include <cstdint>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
 namespace game {
+
+namespace {
+
+// One search for the tagged camera a frame, shared by every billboard of the peer.
+struct MainCameraOfFrame {
+    uint64_t frame = UINT64_MAX;
+    plat::Ref<plat::Transform> camera;
+};
+
+plat::Transform* MainCamera(plat::World& world) {
+    MainCameraOfFrame& found = world.State<MainCameraOfFrame>();
+    if (const uint64_t frame = world.GetTime().FrameCount(); found.frame != frame) {
+        found.frame = frame;
+        plat::GameObject* main = world.FindWithTag("MainCamera");
+        found.camera.Reset(main ? &main->transform : nullptr);
+    }
+    return found.camera.Get();
+}
+
+}  // namespace
 
 void LookAtMe::OnLateUpdate() {
     if (!ready) return;
@@ -12,8 +34,7 @@ void LookAtMe::OnLateUpdate() {
         return;
     }
     // Used from the next frame on.
-    plat::GameObject* main = GetWorld().FindWithTag("MainCamera");
-    theCamera.Reset(main ? &main->transform : nullptr);
+    theCamera.Reset(MainCamera(GetWorld()));
 }
 
 }  // namespace game
