@@ -145,21 +145,23 @@ void InputManager::Poll() {
     }
 }
 
-// A jump press (not each held frame) and each horn frame count once until the
-// next tick takes them, so no press is lost or cancelled at any frame rate.
+// Every frame that sees an action marks it for the next tick, so a press
+// shorter than a tick is not lost and many frames between two ticks still
+// count once.
 void InputManager::Latch() {
-    if (horn) pendingActions |= HORN;
-    if (jump && !jumpLastFrame) pendingActions |= JUMP;
-    jumpLastFrame = jump;
-    if (forward) heldStates |= FORWARD;
-    if (backward) heldStates |= BACKWARD;
-    if (left) heldStates |= LEFT;
-    if (right) heldStates |= RIGHT;
-    if (run) heldStates |= RUN;
+    if (horn) actionsSeen |= HORN;
+    if (jump) actionsSeen |= JUMP;
 }
 
-uint32_t InputManager::TakeActionPresses() { return std::exchange(pendingActions, 0u); }
-uint32_t InputManager::TakeHeldStates() { return std::exchange(heldStates, 0u); }
+// Jump is a held key: a tick that finds it held sees it, even when no frame
+// ran since the previous tick. The horn is a one-frame press and counts only
+// for the frames that raised it.
+uint32_t InputManager::TakeActionsSeen() { return std::exchange(actionsSeen, 0u) | (jump ? JUMP : 0u); }
+
+uint32_t InputManager::HeldStates() const {
+    return (forward ? FORWARD : 0u) | (backward ? BACKWARD : 0u) | (left ? LEFT : 0u) | (right ? RIGHT : 0u) |
+           (run ? RUN : 0u);
+}
 
 plat::Routine InputManager::ScreenInput(bool show) {
     CommonVars& vars = CommonVars::Get();

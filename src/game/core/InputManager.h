@@ -53,11 +53,11 @@ public:
     void SetThisCustomInput(plat::KeyCode what);
     void StartScreenInput(bool show) { StartRoutine(ScreenInput(show)); }
 
-    // For the per-tick input record: the actions seen since the last call
-    // (a jump press or a horn frame each counts once), and the held states
-    // gathered since the last call.
-    uint32_t TakeActionPresses();
-    uint32_t TakeHeldStates();
+    // For the input record of each tick: the actions seen since the last
+    // call (jump held now or in any frame since, a horn frame since), each
+    // counted once however many frames saw it; and the states held now.
+    uint32_t TakeActionsSeen();
+    uint32_t HeldStates() const;
 
     void OnStart() override;
     void OnEnable() override;
@@ -82,9 +82,7 @@ private:
     void Latch();
 
     plat::Ref<plat::ui::TouchPad> lookPad;  // found again only once it is gone or off
-    uint32_t pendingActions = 0;
-    uint32_t heldStates = 0;
-    bool jumpLastFrame = false;
+    uint32_t actionsSeen = 0;  // since the last tick took them
     plat::Subscription keyToken;
 };
 

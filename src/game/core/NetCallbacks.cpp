@@ -197,9 +197,10 @@ void NetCallbacks::OnPlayerLeft(net::NetworkRunner&, net::PlayerRef) {
 
 void NetCallbacks::OnInput(net::NetworkRunner&, net::NetworkInput& input) {
     if (InputManager* manager = CommonVars::Get().inputManager.Get()) {
-        // Each action raised since the last tick flips its bit once.
-        _data.Actions ^= manager->TakeActionPresses();
-        _data.States |= manager->TakeHeldStates();
+        // Each action seen since the last tick flips its bit once; the
+        // states are the keys held as this tick polls.
+        _data.Actions ^= manager->TakeActionsSeen();
+        _data.States |= manager->HeldStates();
     }
     input.Set(_data);
     _data.States = 0;

@@ -51,18 +51,31 @@ TEST_F(InputManagerTest, StoredBindingsApplyAndABadOneKeepsTheDefault) {
     EXPECT_TRUE(im->jump);
 }
 
-TEST_F(InputManagerTest, APressCountsOnceForTheNextTickHoweverLongItIsHeld) {
+TEST_F(InputManagerTest, AHeldJumpIsSeenByEveryTickAndATapOrAHornFrameByOne) {
     InputManager* im = Make();
     world->GetInput().QueueKey(KeyCode::Space, true);
+    world->GetInput().QueueKey(KeyCode::W, true);
     world->Step(3);
-    EXPECT_EQ(im->TakeActionPresses(), JUMP);
-    world->Step(3);
-    EXPECT_EQ(im->TakeActionPresses(), 0u);
+    // Two ticks after those frames, with no frame between them: both see
+    // the held jump and the held direction.
+    EXPECT_EQ(im->TakeActionsSeen(), JUMP);
+    EXPECT_EQ(im->TakeActionsSeen(), JUMP);
+    EXPECT_EQ(im->HeldStates(), FORWARD);
     world->GetInput().QueueKey(KeyCode::Space, false);
+    world->GetInput().QueueKey(KeyCode::W, false);
     world->Step(1);
-    world->GetInput().QueueKey(KeyCode::Space, true);
-    world->Step(1);
-    EXPECT_EQ(im->TakeActionPresses(), JUMP);
+    EXPECT_EQ(im->TakeActionsSeen(), 0u);
+    EXPECT_EQ(im->HeldStates(), 0u);
+
+    // A tap or a horn frame since the last tick counts once, for one tick.
+    world->GetInput().QueueTap(KeyCode::Space);
+    world->Step(2);
+    EXPECT_EQ(im->TakeActionsSeen(), JUMP);
+    EXPECT_EQ(im->TakeActionsSeen(), 0u);
+    world->GetInput().QueueTap(KeyCode::F);  // the "Horn" button
+    world->Step(3);
+    EXPECT_EQ(im->TakeActionsSeen(), HORN);
+    EXPECT_EQ(im->TakeActionsSeen(), 0u);
 
     // The receiving side: a toggled bit reads as triggered for one tick.
     InputData data{0, JUMP, 0};

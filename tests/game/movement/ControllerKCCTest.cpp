@@ -151,17 +151,17 @@ TEST_F(ControllerKCCTest, WalkingWithTheHeadBobOffFadesTheSwayOutThenBackIn) {
     EXPECT_FALSE(k.lerp);
 }
 
-TEST_F(ControllerKCCTest, OneJumpPerPressAndOnlyAboveTheEnergyGate) {
+TEST_F(ControllerKCCTest, AJumpWaitsForTheCooldownAndTheEnergyGate) {
     Peer& a = AddPeer();
     const net::NetworkId id = SpawnPlayer(a, {0, 0, 0});
     a.world->MakeCurrent();
     ControllerKCC& k = a.Mine();
     k.energyRegenSpeed = 0;  // exact sums
 
-    // Holding the key for 1.5 s jumps once.
+    // Holding the key for 1 s jumps once: the cooldown holds the next one off.
     Hold(a, {KeyCode::Space});
     float highest = 0;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 60; ++i) {
         cluster.Step(1);
         a.world->MakeCurrent();
         highest = std::max(highest, a.Position(id).y);
@@ -174,7 +174,7 @@ TEST_F(ControllerKCCTest, OneJumpPerPressAndOnlyAboveTheEnergyGate) {
     // A second press once the cooldown is over jumps again; a press within
     // the cooldown does not.
     Hold(a, {KeyCode::Space}, false);
-    cluster.Step(5);
+    cluster.Step(35);
     Hold(a, {KeyCode::Space});
     cluster.Step(5);
     a.world->MakeCurrent();
