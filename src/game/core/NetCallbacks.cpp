@@ -185,11 +185,13 @@ void NetCallbacks::OnPlayerLeft(net::NetworkRunner&, net::PlayerRef) {
     std::set<std::string> present;
     if (plat::Transform* players = CommonVars::Get().playersParent.Get())
         for (plat::Transform* child : players->Children())
-            if (auto* player = child->gameObject->GetComponent<Player>()) present.insert(player->username);
+            if (auto* player = child->gameObject->GetComponent<Player>())
+                present.insert(Player::ScoreboardNameText(player->username.Get()));
+    // A row keeps its place when its username shows a present player, as
+    // the row was written when that player entered.
     std::vector<plat::GameObject*> gone;
     for (plat::Transform* row : board->Children()) {
-        plat::Transform* third = row->GetChild(2);
-        auto* text = third ? third->gameObject->GetComponent<plat::ui::Text>() : nullptr;
+        auto* text = Player::ScoreboardRowUsername(*row);
         if (!text || !present.count(text->text)) gone.push_back(row->gameObject);
     }
     for (auto* row : gone) GetWorld().Destroy(row);

@@ -44,6 +44,7 @@ public:
         t.Field("levelToLoadInsteadOfMenu", &NetManager::levelToLoadInsteadOfMenu);
         t.Field("netRunner", &NetManager::netRunner);
         t.Field("gameName", &NetManager::gameName);
+        t.Field("pingGradient", &NetManager::pingGradient);
     }
 
     // Refreshes the account, then loads. One refresh at a time: a second

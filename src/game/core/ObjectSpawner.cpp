@@ -334,12 +334,13 @@ void ObjectSpawner::SpawnItemsAndEntities(net::PlayerRef inputAuth, std::string 
         static_cast<int64_t>(world.FindObjectsOfType<Entity>().size()) < maximumNumberOfEntities)
         SpawnMonsters(inputAuth);
 
-    // 3. and 4. Items, then the exit.
+    // 3. and 4. The level's exit, then the items: the exit takes its point
+    // first, so a batch with more items than free points still leaves one.
     for (Item* item : world.FindObjectsOfType<Item>())
         if (!item->GetTransform().Parent() && spawnedItems < std::numeric_limits<int32_t>::max()) ++spawnedItems;
     if (spawnedItems < maximumNumberOfItems) {
-        SpawnItems();
         SpawnTheExit();
+        SpawnItems();
     }
 
     // 5. The car rooms of "Level 3".

@@ -118,6 +118,15 @@ std::string Player::SpecialRankTitle(std::string_view rank) {
     return "";
 }
 
+std::string Player::ScoreboardNameText(std::string_view name) {
+    return name.empty() ? std::string(kInfoFailed) : plat::ui::EscapeMarkup(std::string(name));
+}
+
+plat::ui::Text* Player::ScoreboardRowUsername(plat::Transform& row) {
+    plat::Transform* child = row.GetChild(kScoreboardUsernameChild);
+    return child ? child->gameObject->GetComponent<plat::ui::Text>() : nullptr;
+}
+
 float Player::StoredHealth(std::string_view inventory) {
     auto health = InventoryFields::Parse(inventory).health;
     return health ? static_cast<float>(std::clamp(*health, 0, 100)) : 100.0f;
@@ -231,7 +240,8 @@ void Player::ShowJoined() {
     } else {
         const std::string safe = plat::ui::EscapeMarkup(name);
         SetText(usernameText, safe);
-        UIStuff::ShowNotification(LocalePrefix() + "<color=yellow><b>" + safe + LangStrings::Get().notifPlayerJoined);
+        UIStuff::ShowNotification(LocalePrefix() + "<color=yellow><b>" + safe + "</color>" +
+                                  LangStrings::Get().notifPlayerJoined);
     }
     if (auto* text = rankText.Get()) {
         text->SetText(RankTagText(rank.Get()));
@@ -256,8 +266,7 @@ void Player::MakeScoreboardRow() {
     scoreboardName.Reset(row);
     plat::Transform& r = row->transform;
     const std::string& name = username.Get();
-    if (auto* text = FindNamedComponent<plat::ui::Text>(r, "Username"))
-        text->SetText(name.empty() ? std::string(kInfoFailed) : plat::ui::EscapeMarkup(name));
+    if (auto* text = FindNamedComponent<plat::ui::Text>(r, "Username")) text->SetText(ScoreboardNameText(name));
     if (name.empty())
         if (auto* report = FindNamedComponent<plat::ui::Button>(r, "Report Button")) report->interactable = false;
     if (auto* text = FindNamedComponent<plat::ui::Text>(r, "Rank")) text->SetText(RankTagText(rank.Get()));

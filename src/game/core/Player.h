@@ -120,6 +120,12 @@ public:
     static std::string RankTagText(std::string_view rank);
     static std::optional<plat::Color> RankTagColor(std::string_view rank);
     static std::string SpecialRankTitle(std::string_view rank);
+    // What a scoreboard row's "Username" child shows for a networked name.
+    static std::string ScoreboardNameText(std::string_view name);
+    // The place of the "Username" child among a row's children, as the row
+    // template (Templates/UI/ScoreboardRow.json) builds it, and its text.
+    static constexpr size_t kScoreboardUsernameChild = 1;
+    static plat::ui::Text* ScoreboardRowUsername(plat::Transform& row);
     // The health stored in field 6 of the inventory string; 100 when absent or
     // not a whole number, clamped to 0..100.
     static float StoredHealth(std::string_view inventory);

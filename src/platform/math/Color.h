@@ -73,11 +73,15 @@ std::uint8_t ToByte(float c);
 struct GradientColorKey {
     Color color;
     float time = 0.0f;
+
+    static void Describe(auto& s) { s.Field("color", &GradientColorKey::color).Field("time", &GradientColorKey::time); }
 };
 
 struct GradientAlphaKey {
     float alpha = 1.0f;
     float time = 0.0f;
+
+    static void Describe(auto& s) { s.Field("alpha", &GradientAlphaKey::alpha).Field("time", &GradientAlphaKey::time); }
 };
 
 // Colour and alpha keys over 0..1, blended linearly between neighbouring
@@ -88,6 +92,8 @@ struct Gradient {
     std::vector<GradientAlphaKey> alphaKeys;
 
     Color Evaluate(float t) const;
+
+    static void Describe(auto& s) { s.Field("colorKeys", &Gradient::colorKeys).Field("alphaKeys", &Gradient::alphaKeys); }
 };
 
 }  // namespace plat

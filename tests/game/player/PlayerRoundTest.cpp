@@ -7,6 +7,7 @@
 #include "game/core/KCCCamera.h"
 #include "game/core/LangStrings.h"
 #include "game/core/MouseLook.h"
+#include "game/core/NetCallbacks.h"
 #include "game/core/ObjectSpawner.h"
 #include "game/player/PlayerSupport.h"
 #include "platform/physics/CharacterController.h"
@@ -75,7 +76,7 @@ TEST_F(PlayerSessionTest, BothPeersSeeBothPlayersWithTagsAndEscapedRows) {
         EXPECT_TRUE(Child(bobRow, "Report Button")->GetComponent<plat::ui::Button>()->interactable);
     }
     // The later arrival was announced, escaped, on the first peer.
-    EXPECT_EQ(a.Toast(), "<color=yellow><b>" + bobShown + LangStrings::Get().notifPlayerJoined);
+    EXPECT_EQ(a.Toast(), "<color=yellow><b>" + bobShown + "</color>" + LangStrings::Get().notifPlayerJoined);
     {
         plat::CurrentWorldScope scope(*b.world);
         EXPECT_EQ(b.Text(UIStuff::Get().playersListText), LangStrings::Get().uiPlayersListTitle + "2");
@@ -93,6 +94,37 @@ TEST_F(PlayerSessionTest, BothPeersSeeBothPlayersWithTagsAndEscapedRows) {
         EXPECT_NEAR(alice->gameObject->transform.Position().x, 2.0f, 1e-4f);
         EXPECT_FALSE(alice->kcc->Enabled());
         EXPECT_FALSE(alice->gameStarted.Get());
+    }
+}
+
+TEST_F(PlayerSessionTest, APlayerLeavingTakesOnlyItsOwnRowOnEveryOtherPeer) {
+    PlayerPeer& a = AddPeer({"alice", "VIP"});
+    PlayerPeer& b = AddPeer({"<b>bob</b>"});
+    PlayerPeer& c = AddPeer({"cat"});
+    // Every runner reports to the game's callbacks receiver, as in the game.
+    for (PlayerPeer* p : {&a, &b, &c}) {
+        plat::CurrentWorldScope scope(*p->world);
+        p->R().AddCallbacks(p->R().gameObject->AddComponent<game::NetCallbacks>());
+    }
+    for (PlayerPeer* p : {&a, &b, &c}) {
+        SpawnOwn(*p, {static_cast<float>(3 * p->user.size()), 0, 0});
+        cluster.Step(3);
+    }
+    cluster.Step(6);
+    for (PlayerPeer* p : {&a, &b, &c}) ASSERT_EQ(p->Rows().size(), 3u) << p->user;
+
+    {
+        plat::CurrentWorldScope scope(*c.world);
+        c.R().Shutdown(plat::net::ShutdownReason::Ok, true);
+    }
+    cluster.Step(6);
+    for (PlayerPeer* p : {&a, &b}) {
+        plat::CurrentWorldScope scope(*p->world);
+        EXPECT_EQ(p->Players().size(), 2u) << p->user;
+        EXPECT_EQ(p->Rows().size(), 2u) << p->user;
+        EXPECT_NE(RowOf(*p, plat::ui::EscapeMarkup("alice")), nullptr) << p->user;
+        EXPECT_NE(RowOf(*p, plat::ui::EscapeMarkup("<b>bob</b>")), nullptr) << p->user;
+        EXPECT_EQ(RowOf(*p, plat::ui::EscapeMarkup("cat")), nullptr) << p->user;
     }
 }
 

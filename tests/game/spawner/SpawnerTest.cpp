@@ -179,6 +179,28 @@ TEST(SpawnerTest, DrawsEndWhenNoPointOrKindIsLeft) {
     EXPECT_EQ(LooseItemsByKind(a), loose);
 }
 
+TEST(SpawnerTest, MoreItemsThanFreePointsStillLeaveAnExit) {
+    // Three floor points and no wall points for ten items: the items alone
+    // would fill every point.
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Session s(seed);
+        Peer& a = s.AddAndJoin("ann");
+        a.world->MakeCurrent();
+        ObjectSpawner* spawner = a.Spawner();
+        spawner->itemSpawnPoints.resize(3);
+        spawner->itemWallSpawnPoints.clear();
+        spawner->maximumNumberOfItems = 10;
+        spawner->maximumNumberOfEntities = 0;
+        s.Batch(a);
+        a.world->MakeCurrent();
+        EXPECT_EQ(Exits(a), 1);
+        int loose = 0;
+        for (auto& [kind, n] : LooseItemsByKind(a)) loose += n;
+        EXPECT_EQ(loose, 3);
+    }
+}
+
 TEST(SpawnerTest, TheExitTemplateIsKeptAfterItsKindLeavesTheList) {
     Session s;
     Peer& a = s.AddAndJoin("ann");
