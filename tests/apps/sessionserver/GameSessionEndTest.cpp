@@ -1,7 +1,7 @@
 // Two players of the game meet in "Level 0" on the session server process,
-// each client logged in against the local backend and gone through the menu's
-// play button, and then the server goes away: stopped (SIGTERM) it closes the
-// sessions, killed (SIGKILL) it falls silent. Either way each client's
+// each client's account refreshed by the local backend and the level reached
+// through the menu's play button, and then the server goes away: stopped
+// (SIGTERM) it closes the sessions, killed (SIGKILL) it falls silent. Either way each client's
 // session manager shows the connection panel, through the real ENet link, the
 // runner and the game's own callbacks.
 #include <signal.h>
