@@ -70,7 +70,7 @@ SessionServer::SessionServer(ServerSettings s, Log l)
 }
 
 SessionServer::~SessionServer() {
-    if (host) Shutdown(ShutdownReason::DisconnectedByServerLogic, 200);
+    if (host) Shutdown(ShutdownReason::SessionClosed, 200);
     // The verifier's threads answer into the front door: stop taking new
     // work, let the verifier finish what it is checking, then free the door.
     if (frontDoor) frontDoor->Stop();
@@ -310,7 +310,9 @@ void SessionServer::Run(const std::atomic<bool>& stop) {
         RunOnce(0);
         std::this_thread::sleep_until(started + tick);
     }
-    Shutdown(ShutdownReason::DisconnectedByServerLogic);
+    // A server that stops closes its sessions: every client shows the
+    // connection panel.
+    Shutdown(ShutdownReason::SessionClosed);
 }
 
 void SessionServer::Shutdown(ShutdownReason reason, int graceMs) {

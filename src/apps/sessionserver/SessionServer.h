@@ -8,7 +8,7 @@
 //             packet per peer and channel, and flushes once;
 //   Run       wakes on traffic, runs at most one tick per tick period until
 //             told to stop, then shuts down cleanly, telling every client
-//             the reason.
+//             that its session is closed.
 // Channel 0 (reliable, ordered) carries everything but poses, channel 1
 // (unreliable, sequenced) only poses. Every session created, joined, left
 // and closed gets a log line; tokens and authentication values never do.
@@ -41,7 +41,7 @@ public:
 
     bool Start(std::string& error);
     void RunOnce(int waitMs);
-    // Until `stop` is set; then Shutdown(DisconnectedByServerLogic).
+    // Until `stop` is set; then Shutdown(SessionClosed).
     void Run(const std::atomic<bool>& stop);
     // Tells every client the reason, lets the host deliver it (at most
     // `graceMs`) and closes everything.

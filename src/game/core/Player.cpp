@@ -16,6 +16,7 @@
 #include "game/core/NetManager.h"
 #include "game/core/ObjectSpawner.h"
 #include "game/core/RandomSoundPlayer2000.h"
+#include "game/core/SenderRights.h"
 #include "game/core/UIStuff.h"
 #include "game/core/UIStuffSetter.h"
 #include "game/world/Eye.h"
@@ -574,10 +575,8 @@ void Player::RPC_ShowNotification(std::string message, bool winMessage, bool die
 }
 
 void Player::RPC_Kick(net::RpcInfo info) {
-    if (!HasInputAuthority()) return;
-    plat::Ref<net::NetworkObject> senderObject = Runner()->TryGetPlayerObject(info.source);
-    Player* sender = senderObject ? senderObject->GetComponent<Player>() : nullptr;
-    if (!sender || sender->rank.Get() != "A") return;
+    // Only an administrator's kick counts, by the rank the session verified.
+    if (!HasInputAuthority() || !SenderHasRank(*Runner(), info, "A")) return;
 
     plat::World& world = GetWorld();
     const LangStrings& s = LangStrings::Get();

@@ -1,6 +1,7 @@
 #include "platform/net/EnetLink.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -237,6 +238,22 @@ void EnetLink::Service(int waitMs) {
         StartUdp(reply->udpHost, reply->udpPort);
     }
     if (!host || !peer) return;
+    ReceiveEvents(waitMs);
+    // ENet looks at its time-outs only when a resend falls due, and its
+    // resends back off, so a dead server can outlast the maximum by as much
+    // again. Whatever the resends do, a connection that has heard nothing for
+    // the whole maximum is gone.
+    // Every datagram counts, the pings and acknowledgements too.
+    if (!peer || state != State::Connected) return;
+    if (host->totalReceivedPackets != datagramsHeard || !heardAtMs) {
+        datagramsHeard = host->totalReceivedPackets;
+        heardAtMs = host->serviceTime;
+    } else if (ENET_TIME_DIFFERENCE(host->serviceTime, *heardAtMs) >= options.timeoutMaxMs) {
+        Fail(ShutdownReason::CloudTimeout);
+    }
+}
+
+void EnetLink::ReceiveEvents(int waitMs) {
     // One service takes in what the socket holds; the events it queued are
     // dispatched without servicing (and polling the socket) again. Only a
     // connection event stops the intake early, so only then service again.
@@ -315,5 +332,10 @@ void EnetLink::Close() {
 }
 
 double EnetLink::RttSeconds() const { return peer ? peer->roundTripTime / 1000.0 : 0.0; }
+
+std::optional<EnetLink::PeerTimeouts> EnetLink::ConnectionTimeouts() const {
+    if (!peer) return std::nullopt;
+    return PeerTimeouts{peer->timeoutMinimum, peer->timeoutMaximum};
+}
 
 }  // namespace plat::net

@@ -33,7 +33,8 @@ inline constexpr size_t kEnetMaxPacketBytes = 256 * 1024;
 inline constexpr size_t kEnetChunkBytes = 255 * 1024;
 
 // Time-outs of an established connection: long enough for a synchronous
-// scene load.
+// scene load, and a server gone without a word ends the session within the
+// maximum (the link gives up on a connection silent that long).
 inline constexpr uint32_t kEnetTimeoutMinMs = 10'000;
 inline constexpr uint32_t kEnetTimeoutMaxMs = 30'000;
 
@@ -80,6 +81,8 @@ struct EnetLinkOptions {
     bool inlineAuth = false;
     std::string udpHost = "127.0.0.1";
     uint16_t udpPort = 0;
+    // The maximum also bounds how long the link waits without hearing a
+    // datagram; both ends ping twice a second, so keep it well above that.
     uint32_t timeoutMinMs = kEnetTimeoutMinMs;
     uint32_t timeoutMaxMs = kEnetTimeoutMaxMs;
     // Tests: this share of the pose packets is lost, in both directions.
@@ -107,11 +110,18 @@ public:
     // Services the host without waiting for a frame (benchmarks, tests).
     void Service(int waitMs = 0);
     bool IsConnected() const { return state == State::Connected; }
+    // The time-outs the ENet peer runs with, while there is one.
+    struct PeerTimeouts {
+        uint32_t minMs = 0, maxMs = 0;
+        bool operator==(const PeerTimeouts&) const = default;
+    };
+    std::optional<PeerTimeouts> ConnectionTimeouts() const;
     uint64_t DroppedPoses() const { return droppedPoses; }
 
 private:
     enum class State { Idle, FrontDoor, Connecting, Connected, Closed };
     void StartUdp(const std::string& host, uint16_t port);
+    void ReceiveEvents(int waitMs);
     void Fail(ShutdownReason reason);
     void Deliver(std::vector<uint8_t> packet);
     void SendNow(const std::vector<uint8_t>& packet);
@@ -133,6 +143,8 @@ private:
     bool refusedAddress = false;
     uint64_t bytesSent = 0;
     uint64_t droppedPoses = 0;
+    uint32_t datagramsHeard = 0;         // the host's count when last looked at
+    std::optional<uint32_t> heardAtMs;   // ENet's clock when that count last grew
     uint64_t rng;
 };
 

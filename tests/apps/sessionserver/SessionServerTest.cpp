@@ -16,6 +16,7 @@
 #include "apps/sessionserver/ServerSettings.h"
 #include "apps/sessionserver/TicketStore.h"
 #include "apps/backend/BackendFixture.h"
+#include "apps/sessionserver/ServerProcess.h"
 #include "platform/net_enet/EnetTestSupport.h"
 
 namespace enettest {
@@ -316,50 +317,6 @@ TEST(ServerSettingsTest, ReadsTheFileAndTakesTheTokenFromTheDeployment) {
     EXPECT_FALSE(sessionserver::LoadServerSettings(dir.File("missing.json"), bad, error));
 }
 
-// Runs the server binary with its output in a file.
-struct ServerProcess {
-    pid_t pid = -1;
-    std::string outPath;
-    ServerProcess(const std::vector<std::string>& args, std::string out) : outPath(std::move(out)) {
-        pid = fork();
-        if (pid == 0) {
-            int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            std::vector<char*> argv;
-            std::string exe = VAYLE_SESSIONSERVER;
-            argv.push_back(exe.data());
-            std::vector<std::string> copy = args;
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    std::string Output() const {
-        std::ifstream in(outPath);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // The exit code, or -1 when it did not end in time.
-    int Wait(int maxMs) {
-        for (int i = 0; i < maxMs / 5; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return -1;
-    }
-    ~ServerProcess() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 TEST(SessionServerProcessTest, HelpDescribesTheSettingsAndExitsZero) {
     TempDir dir;
     ServerProcess help({"--help"}, dir.File("out.txt"));
@@ -375,17 +332,9 @@ TEST_F(ProcessTest, SigtermEndsTheServerCleanlyAndTellsTheClientInItsSession) {
     SeedAccount("alice");
     int udp = testing_support::ClosedPort();
     int tcp = testing_support::ClosedPort();
-    {
-        std::ofstream(dir.File("server.json"))
-            << "{\"certificate\": \"cert.pem\", \"key\": \"key.pem\", \"udpListen\": \"127.0.0.1:" << udp
-            << "\", \"frontDoorListen\": \"127.0.0.1:" << tcp << "\", \"token\": "
-            << nlohmann::json(testing_support::kTestToken).dump() << ", \"backendBase\": \""
-            << backendServer->Origin() << "\", \"appName\": \"Vayle\"}";
-    }
+    WriteServerSettings(dir.File("server.json"), udp, tcp, backendServer->Origin());
     ServerProcess proc({"--settings", dir.File("server.json")}, dir.File("out.txt"));
-    auto listening = [&] { return proc.Output().find("listening") != std::string::npos; };
-    for (int i = 0; i < 2000 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(listening()) << proc.Output();
+    ASSERT_TRUE(proc.WaitListening()) << proc.Output();
 
     auto options = LinkOptions();
     options.frontDoor.port = static_cast<uint16_t>(tcp);
@@ -395,7 +344,7 @@ TEST_F(ProcessTest, SigtermEndsTheServerCleanlyAndTellsTheClientInItsSession) {
     ASSERT_TRUE(p.InSession()) << proc.Output();
 
     kill(proc.pid, SIGTERM);
-    EXPECT_EQ(ShutdownOf(p), ShutdownReason::DisconnectedByServerLogic);
+    EXPECT_EQ(ShutdownOf(p), ShutdownReason::SessionClosed) << "a stopping server closes its sessions";
     EXPECT_EQ(proc.Wait(10'000), 0);
     std::string out = proc.Output();
     EXPECT_NE(out.find("session eu \"Level 0\" created"), std::string::npos) << out;

@@ -155,34 +155,19 @@ TEST_F(PlayerHealthTest, ANotificationCountsOnlyFromTheObjectsOwnPlayer) {
     EXPECT_EQ(a->Toast(), "Admin <color=red>bob</color> says hi");
 }
 
-TEST_F(PlayerHealthTest, OnlyAnAdministratorsKickSendsThePlayerBack) {
-    SetUpTwo("5");
+TEST_F(PlayerHealthTest, AKickFromAnotherClientWithoutVerifiedIdentitiesIsIgnored) {
+    // The verified administrator's kick is in tests/game/session.
+    SetUpTwo("A");
     {
         plat::CurrentWorldScope scope(*b->world);
+        ASSERT_EQ(bob->rank.Get(), "A");
         b->CopyOf(alice)->Rpc(&Player::RPC_Kick);
-    }
-    cluster.Step(3);
-    {
-        plat::CurrentWorldScope scope(*a->world);
-        EXPECT_FALSE(a->world->GetPrefs().HasKey("KickedByAdmin"));
-        EXPECT_FALSE(UIStuff::Get().errorPanel->ActiveSelf());
-    }
-    {
-        plat::CurrentWorldScope scope(*b->world);
-        bob->rank = "A";
-    }
-    cluster.Step(3);
-    {
-        // Sent to oneself it applies to nobody else.
-        plat::CurrentWorldScope scope(*b->world);
-        b->CopyOf(alice)->Rpc(&Player::RPC_Kick);
-        EXPECT_FALSE(b->world->GetPrefs().HasKey("KickedByAdmin"));
+        EXPECT_FALSE(b->world->GetPrefs().HasKey("KickedByAdmin")) << "sent to another it applies to nobody else";
     }
     cluster.Step(3);
     plat::CurrentWorldScope scope(*a->world);
-    EXPECT_EQ(a->world->GetPrefs().GetInt("KickedByAdmin", 0), 1);
-    EXPECT_TRUE(UIStuff::Get().errorPanel->ActiveSelf());
-    EXPECT_EQ(a->Text(UIStuff::Get().errorTitle), LangStrings::Get().kickedByAdminTitle);
+    EXPECT_FALSE(a->world->GetPrefs().HasKey("KickedByAdmin")) << "a self-written rank kicked a player";
+    EXPECT_FALSE(UIStuff::Get().errorPanel->ActiveSelf());
 }
 
 TEST_F(PlayerHealthTest, APlayerWhoQuitsAliveIsAnnouncedAndExactlyOneListenerStays) {

@@ -178,6 +178,27 @@ TEST_F(EnetSessionTest, AServerKilledMidSessionEndsEachClientsSessionByTimeOut) 
     for (Peer* p : {&a, &b}) EXPECT_EQ(p->rec.shutdowns.size(), 1u);
 }
 
+TEST_F(EnetSessionTest, TheShippedTimeOutsEndASilentConnectionWithinThirtySeconds) {
+    EXPECT_LE(plat::net::kEnetTimeoutMinMs, plat::net::kEnetTimeoutMaxMs);
+    EXPECT_LE(plat::net::kEnetTimeoutMaxMs, 30'000u);
+    EXPECT_GE(plat::net::kEnetTimeoutMaxMs, 4u * ENET_PEER_PING_INTERVAL) << "a quiet live link would time out";
+    SeedAccount("alice");
+    StartServer();
+    const EnetLinkOptions shipped;
+    auto options = LinkOptions();
+    options.timeoutMinMs = shipped.timeoutMinMs;
+    options.timeoutMaxMs = shipped.timeoutMaxMs;
+    Peer& a = AddPeer("alice", options);
+    JoinAll();
+    ASSERT_EQ(links.size(), 1u);
+    auto link = links[0].lock();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->ConnectionTimeouts(),
+              (EnetLink::PeerTimeouts{plat::net::kEnetTimeoutMinMs, plat::net::kEnetTimeoutMaxMs}))
+        << "the ENet peer runs with the shipped values";
+    EXPECT_TRUE(a.InSession());
+}
+
 TEST_F(EnetSessionTest, PosesConvergeWhenAFifthOfThePoseChannelIsLost) {
     SeedAccount("alice");
     SeedAccount("bob");
