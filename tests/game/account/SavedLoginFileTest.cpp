@@ -55,7 +55,7 @@ protected:
     const game::LangStrings& S() const { return game::LangStrings::Get(); }
 
     testing_support::StartupPeer peer;
-    SaveAndLoad* file = nullptr;
+    plat::Ref<SaveAndLoad> file;
 };
 
 TEST_F(SavedLoginFileTest, TheFirstReadMakesAFileInsideTheDataFolderThatDoesNotLogIn) {
