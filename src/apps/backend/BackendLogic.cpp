@@ -105,7 +105,8 @@ std::string ShortRecord(const Account& a) {
     return Join({kSuccess, a.id, a.username, a.email, a.ban, a.editDate}, '|');
 }
 
-BackendLogic::BackendLogic(BackendStore& s, std::function<int64_t()> c) : store(s), clock(std::move(c)) {}
+BackendLogic::BackendLogic(BackendStore& s, std::function<int64_t()> c, std::function<void(const std::string&)> l)
+    : store(s), clock(std::move(c)), log(std::move(l)) {}
 
 std::string BackendLogic::DateText(int64_t unixSeconds) {
     // Days to a civil date (proleptic Gregorian).
@@ -239,6 +240,7 @@ BackendReply BackendLogic::CheckEmail(const Fields& f) {
     a->codeTime = Now();
     a->codeEmail.clear();
     store.Update(*a);
+    if (log) log("Password-reset code for " + a->username + " <" + a->email + ">: " + a->code);
     return Text(kSuccess);
 }
 

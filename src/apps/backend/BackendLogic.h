@@ -22,8 +22,10 @@ struct BackendReply {
 
 class BackendLogic {
 public:
-    // `clock` gives unix seconds.
-    BackendLogic(BackendStore& store, std::function<int64_t()> clock);
+    // `clock` gives unix seconds; `log` takes the lines of the backend's own
+    // log. With no mail to send, a password-reset code is delivered there.
+    BackendLogic(BackendStore& store, std::function<int64_t()> clock,
+                 std::function<void(const std::string&)> log = {});
 
     // Nothing for a path the backend does not serve.
     std::optional<BackendReply> Get(std::string_view path);
@@ -74,6 +76,7 @@ private:
 
     BackendStore& store;
     std::function<int64_t()> clock;
+    std::function<void(const std::string&)> log;
     std::mt19937 codeRandom{std::random_device{}()};
 };
 

@@ -82,7 +82,9 @@ int64_t LocalBackend::Now() const {
 bool LocalBackend::Start(std::string* error) {
     if (started) return true;
     if (!store.Open(options.database, error)) return false;
-    logic = std::make_unique<BackendLogic>(store, [this] { return Now(); });
+    auto log = options.log;
+    if (!log) log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    logic = std::make_unique<BackendLogic>(store, [this] { return Now(); }, std::move(log));
     if (!options.tlsCertificate.empty()) {
         auto tls = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(), options.tlsKey.c_str());
         if (!tls->is_valid()) {
@@ -114,8 +116,32 @@ bool LocalBackend::Start(std::string* error) {
         server.reset();
         return false;
     }
-    thread = std::thread([this] { server->listen_after_bind(); });
+    {
+        std::lock_guard lock(mutex);
+        stopping = false;
+        listenEnded = false;
+    }
+    thread = std::thread([this] {
+        server->listen_after_bind();
+        {
+            std::lock_guard lock(mutex);
+            listenEnded = true;
+        }
+        changed.notify_all();
+    });
+    // The server only takes a stop once its accept loop runs; until then a
+    // stop would be lost and the loop would wait for ever. The loop gives no
+    // signal on entry, so its state is polled.
+    {
+        std::unique_lock lock(mutex);
+        while (!server->is_running() && !listenEnded) changed.wait_for(lock, std::chrono::milliseconds(1));
+    }
     started = true;
+    if (!server->is_running()) {
+        Stop();
+        if (error) *error = "the server stopped before it listened";
+        return false;
+    }
     return true;
 }
 
@@ -126,7 +152,19 @@ void LocalBackend::Stop() {
         stopping = true;
     }
     changed.notify_all();
-    server->stop();
+    // One stop, sent while the accept loop runs (a second would find the
+    // socket already closed); then wait for the loop to end.
+    bool stopSent = false;
+    {
+        std::unique_lock lock(mutex);
+        while (!listenEnded) {
+            if (!stopSent && server->is_running()) {
+                server->stop();
+                stopSent = true;
+            }
+            changed.wait_for(lock, std::chrono::milliseconds(1));
+        }
+    }
     if (thread.joinable()) thread.join();
     server.reset();
     started = false;

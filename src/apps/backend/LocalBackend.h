@@ -78,6 +78,9 @@ struct LocalBackendOptions {
     std::string allowedUserAgent;   // a User-Agent header is allowed only when set
     std::function<int64_t()> clock;  // unix seconds; empty: the system clock
     bool printRequests = false;     // method and path of each request on stdout
+    // The backend's own log, one line a call; empty: standard error. It has
+    // no mail, so the password-reset codes it would send are written here.
+    std::function<void(const std::string&)> log;
     // Serve https with this certificate and key (PEM files) instead of http.
     std::string tlsCertificate, tlsKey;
 };
@@ -89,7 +92,8 @@ public:
     LocalBackend(const LocalBackend&) = delete;
     LocalBackend& operator=(const LocalBackend&) = delete;
 
-    // Opens the database, binds and starts serving on its own thread.
+    // Opens the database, binds and starts serving on its own thread;
+    // returns once the server accepts connections. Stop always ends.
     bool Start(std::string* error = nullptr);
     void Stop();
     int Port() const { return port; }
@@ -147,6 +151,7 @@ private:
     uint64_t seq = 0;
     uint64_t hangGeneration = 0;
     bool stopping = false;
+    bool listenEnded = false;  // the listener thread has left its accept loop
     bool started = false;
 };
 

@@ -24,7 +24,8 @@ void PrintHelp() {
         "  --db FILE        SQLite database file (default vayle-backend.db; \":memory:\" keeps nothing)\n"
         "  --settings FILE  deployment settings shared with the client (default config/deployment.dev.json)\n"
         "  --verbose        print the method and path of each request\n"
-        "  Prints the address it listens on, then serves until interrupted.\n");
+        "  Prints the address it listens on, then serves until interrupted. It sends no\n"
+        "  mail: password-reset codes are written to standard error.\n");
 }
 
 // Files the start-up and the menu download, made once for a new database:
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
     options.port = port;
     options.allowedUserAgent = load.settings->userAgent;
     options.printRequests = verbose;
+    options.log = [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
     backend::LocalBackend server(options);
     std::string error;
     if (!server.Start(&error)) {

@@ -42,7 +42,7 @@ std::string MakeOwnerOnly(const std::string& path) {
 }  // namespace
 
 std::string SaveAndLoad::PathFor(std::string_view persistentDataPath) {
-    return std::string(persistentDataPath) + "\\" + kFileName;
+    return (std::filesystem::path(persistentDataPath) / kFileName).string();
 }
 
 void SaveAndLoad::OnEnable() { savePath = PathFor(GetWorld().App().persistentDataPath); }
@@ -76,15 +76,19 @@ std::vector<std::string> SaveAndLoad::LoadLoginInfo() {
         }
     }
     std::string error;
-    auto line = plat::files::ReadFirstLine(savePath, &error);
-    if (!line) return ReadFailed(error.empty() ? std::string("The saved login file could not be read.") : error);
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    if (line->empty()) {
+    auto content = plat::files::ReadAll(savePath, &error);
+    if (!content) return ReadFailed(error.empty() ? std::string("The saved login file could not be read.") : error);
+    // Only a file with no bytes at all has no first line; an empty first
+    // line with more after it is a file that does not decode.
+    if (content->empty()) {
         UIStuff::ShowError(s.errorUnknownTitle, s.errorUnknownMessage);
         return {kUnknownError};
     }
-    if (line->size() < 7) return ReadFailed("The saved login file is shorter than its prefix.");
-    auto decoded = Base64Decode(std::string_view(*line).substr(7));
+    std::string_view line(*content);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() < 7) return ReadFailed("The saved login file is shorter than its prefix.");
+    auto decoded = Base64Decode(line.substr(7));
     if (!decoded) return ReadFailed("The saved login file is not valid Base64.");
     return SplitKeepCopy(*decoded, '|');
 }

@@ -3,10 +3,10 @@
 // and for which hashed device. One line: a 7-letter prefix picked at random
 // on each write, then the Base64 of "marker|True or False|device id".
 //
-// The file sits at the persistent data path followed by "\config.tolvane"
-// on every system (files of earlier runs are found there, so the name is
-// built by plain concatenation). Writes replace it whole through a temporary
-// file and a rename, owner-only, so a crash never leaves it half-written.
+// The file is "config.tolvane" inside the persistent data folder, joined
+// with the system's path separator. Writes replace it whole through a
+// temporary file and a rename, owner-only, so a crash never leaves it
+// half-written.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +33,8 @@ public:
     bool SaveAutoLoginInfo(bool autoLogin, std::string_view device_id);
     // The record's fields, normally three. A missing file is first written
     // with "False" and no device; a file that cannot be read gives one field
-    // (the failure's description, or "Unknown error!") after its panel.
+    // after its panel: "Unknown error!" for an empty file, else the failure's
+    // description (a file that cannot be opened or does not decode).
     std::vector<std::string> LoadLoginInfo();
 
     // UTF-8 text to standard Base64 with "=" padding, and back. Decoding

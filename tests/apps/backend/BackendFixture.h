@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -128,6 +129,10 @@ protected:
     void SetUp() override {
         backend::LocalBackendOptions options;
         options.clock = [this] { return now.load(); };
+        options.log = [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            backendLog.push_back(line);
+        };
         std::string error;
         server = testing_support::StartLocalBackend(&error, options);
         ASSERT_TRUE(server) << error;
@@ -157,11 +162,20 @@ protected:
         auto request = Await(Client().Get(settings.backendBase + path));
         return request->Text();
     }
+    // The lines the backend wrote to its own log.
+    std::vector<std::string> BackendLog() {
+        std::lock_guard lock(logMutex);
+        return backendLog;
+    }
 
     std::atomic<int64_t> now{1'767'225'600};  // 2026-01-01, moved by tests
     std::unique_ptr<backend::LocalBackend> server;
     plat::web::DeploymentSettings settings;
     std::unique_ptr<plat::World> world;
+
+private:
+    std::mutex logMutex;
+    std::vector<std::string> backendLog;
 };
 
 }  // namespace testing_support

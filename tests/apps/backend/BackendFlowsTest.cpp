@@ -78,15 +78,22 @@ TEST_F(BackendFlowsTest, LoginGivesTheRecordAndRemembersTheDevice) {
     EXPECT_TRUE(server->KnowsDevice("ID-BOB", "H-BOB-2"));
 }
 
-TEST_F(BackendFlowsTest, PasswordResetByCode) {
+TEST_F(BackendFlowsTest, PasswordResetByTheCodeInTheBackendsLog) {
     Seeded("ID-BOB", "Bob");
     EXPECT_EQ(Post("/id/check-email.php", {{"username", "Bob"}, {"email", "bob@elsewhere.invalid"}}),
               "Email does not match!");
+    EXPECT_TRUE(BackendLog().empty());
     EXPECT_EQ(Post("/id/check-email.php", {{"username", "Bob"}, {"email", "Bob@example.invalid"}}), "Success!");
     EXPECT_EQ(Post("/id/check-email.php", {{"username", "Bob"}, {"email", "Bob@example.invalid"}}),
               "A Code is already sent!");
-    std::string code = server->ResetCode("Bob").value_or("");
+    // With no mail, the one code sent is in the backend's log, and only there.
+    const std::string sent = "Password-reset code for Bob <Bob@example.invalid>: ";
+    ASSERT_EQ(BackendLog().size(), 1u);
+    ASSERT_TRUE(BackendLog()[0].starts_with(sent)) << BackendLog()[0];
+    const std::string code = BackendLog()[0].substr(sent.size());
     ASSERT_EQ(code.size(), 7u);
+    EXPECT_EQ(server->ResetCode("Bob"), code);
+    for (const auto& line : world->GetLog().Recorded()) EXPECT_EQ(line.text.find(code), std::string::npos);
     auto edit = [&](const std::string& password) {
         return Post("/id/edit.php", {{"id", "ID-BOB"},
                                      {"device_id", "startup"},
@@ -351,6 +358,32 @@ TEST(FormBodyTest, KeepsOrderRepeatsAndTellsEmptyFromMissing) {
     EXPECT_FALSE(backend::ParseFormBody("a=%G1"));
     EXPECT_FALSE(backend::ParseFormBody("a=%4"));
     EXPECT_TRUE(backend::ParseFormBody("")->empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A stop that comes right after the start, before the listener thread has
+// reached its accept loop, still ends; and a started backend answers.
+TEST(LocalBackendLifeTest, StartsAndStopsAHundredTimes) {
+    plat::World world;
+    world.MakeCurrent();
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        backend::LocalBackendOptions options;
+        options.token = testing_support::kTestToken;
+        backend::LocalBackend server(options);
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        if (i % 10 == 9) {
+            server.SetDonors("Thanks!");
+            auto request = world.State<plat::web::HttpClient>().Get(server.Origin() + "/donors.php");
+            ASSERT_TRUE(testing_support::StepUntil(world, [&] { return request->Done(); }));
+            EXPECT_EQ(request->Text(), "Thanks!");
+        }
+        server.Stop();
+    }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ protected:
     }
     // Sends on the test component and steps until its reply is in.
     const game::BackendReply& SendAndWait(game::BackendRequest request, Requester* on = nullptr) {
-        Requester* r = on ? on : requester;
+        plat::Ref<Requester> r(on ? on : requester.Get());
         size_t before = r->replies.size();
         r->Send(std::move(request));
         EXPECT_TRUE(StepUntil(*world, [&] { return r->replies.size() > before; }, 300)) << "no reply";
@@ -104,7 +104,7 @@ protected:
 
     std::unique_ptr<backend::LocalBackend> server;
     std::unique_ptr<plat::World> world;
-    Requester* requester = nullptr;
+    plat::Ref<Requester> requester;
 };
 
 }  // namespace testing_support

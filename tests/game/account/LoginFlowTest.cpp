@@ -223,7 +223,8 @@ TEST_F(LoginFlowTest, RegistrationWalksNamePasswordAndCreation) {
     ASSERT_EQ(Screen(), "Register Password");
 
     // A generated password shows itself; the eye button hides and shows it again.
-    auto* passwordField = ui->Find(Path("RegisterPassword/Password"))->GetComponent<plat::ui::InputField>();
+    plat::Ref<plat::ui::InputField> passwordField(
+        ui->Find(Path("RegisterPassword/Password"))->GetComponent<plat::ui::InputField>());
     ASSERT_EQ(passwordField->GetContentType(), plat::ui::ContentType::Password);
     ASSERT_TRUE(Press("RegisterPassword/Generate"));
     EXPECT_TRUE(std::regex_match(passwordField->GetText(), std::regex("[a-zA-Z0-9]{15}"))) << passwordField->GetText();

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cctype>
+#include <filesystem>
 #include <set>
 
 #include "game/account/StartupFixture.h"
@@ -14,6 +14,14 @@ namespace {
 using game::SaveAndLoad;
 
 const std::vector<std::string> kFreshFile = {"Login memo: keep safe", "False", ""};
+
+const std::set<std::string> kPrefixes = {"Qemvora", "Tillask", "Brundel", "Ospirex", "Kavethu"};
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+}
 
 unsigned ModeOf(const std::string& path) {
     struct stat st {};
@@ -47,23 +55,36 @@ protected:
     const game::LangStrings& S() const { return game::LangStrings::Get(); }
 
     testing_support::StartupPeer peer;
-    SaveAndLoad* file = nullptr;
+    plat::Ref<SaveAndLoad> file;
 };
 
-TEST_F(SavedLoginFileTest, TheFirstReadMakesAFileThatDoesNotLogIn) {
+TEST_F(SavedLoginFileTest, TheFirstReadMakesAFileInsideTheDataFolderThatDoesNotLogIn) {
     const std::string data = peer.world->App().persistentDataPath;
-    EXPECT_EQ(file->savePath, data + "\\config.tolvane");
+    const auto besideBefore = Entries(peer.root);
+    EXPECT_EQ(file->savePath, data + "/config.tolvane");
     EXPECT_FALSE(plat::files::Exists(file->savePath));
     EXPECT_EQ(file->LoadLoginInfo(), kFreshFile);
-    // The backslash is part of the name: the file lies beside the data folder.
-    EXPECT_TRUE(plat::files::Exists(peer.root + "/data\\config.tolvane"));
+    EXPECT_TRUE(plat::files::Exists(data + "/config.tolvane"));
+    EXPECT_EQ(Entries(peer.root), besideBefore);  // nothing lands beside the data folder
+    EXPECT_FALSE(plat::files::Exists(data + "\\config.tolvane"));
     EXPECT_EQ(ModeOf(file->savePath), 0600u);
+    // Byte for byte the line of earlier versions: a 7-letter prefix, then
+    // the Base64 of "Login memo: keep safe|False|", no line break.
     const std::string line = Line();
-    ASSERT_GT(line.size(), 7u);
-    for (char c : line.substr(0, 7)) EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(c))) << line;
-    EXPECT_EQ(line.substr(7), SaveAndLoad::Base64Encode("Login memo: keep safe|False|"));
-    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_TRUE(kPrefixes.contains(line.substr(0, 7))) << line;
+    EXPECT_EQ(line.substr(7), "TG9naW4gbWVtbzoga2VlcCBzYWZlfEZhbHNlfA==");
     EXPECT_EQ(PanelTitle(), "");
+}
+
+TEST_F(SavedLoginFileTest, AFileOfAnEarlierVersionReadsBackFromTheDataFolder) {
+    // "Login memo: keep safe|True|$2a$07$abc", as an earlier version wrote it.
+    const std::string path = peer.world->App().persistentDataPath + "/config.tolvane";
+    ASSERT_EQ(plat::files::WriteAllAtomic(path, "KavethuTG9naW4gbWVtbzoga2VlcCBzYWZlfFRydWV8JDJhJDA3JGFiYw=="), "");
+    EXPECT_EQ(file->LoadLoginInfo(), (std::vector<std::string>{"Login memo: keep safe", "True", "$2a$07$abc"}));
+    ASSERT_TRUE(file->SaveAutoLoginInfo(true, "$2a$07$abc"));
+    EXPECT_EQ(plat::files::ReadAll(path).value_or("").substr(7),
+              "TG9naW4gbWVtbzoga2VlcCBzYWZlfFRydWV8JDJhJDA3JGFiYw==");
+    EXPECT_EQ(ModeOf(path), 0600u);
 }
 
 TEST_F(SavedLoginFileTest, EachWriteReplacesTheFileAndReadsBackTheSameFields) {
@@ -95,7 +116,12 @@ TEST_F(SavedLoginFileTest, ABrokenFileReadsAsOneFieldAfterItsPanel) {
         std::string title;
         std::string field;
     } cases[] = {
+        // No first line at all: the unknown error.
         {"", S().errorUnknownTitle, "Unknown error!"},
+        // An empty first line with more after it does not decode.
+        {"\n", S().errorFileOperationTitle, "The saved login file is shorter than its prefix."},
+        {"\nTillaskTG9naW4gbWVtbzoga2VlcCBzYWZlfEZhbHNlfA==", S().errorFileOperationTitle,
+         "The saved login file is shorter than its prefix."},
         {"short", S().errorFileOperationTitle, "The saved login file is shorter than its prefix."},
         {"Prefix7not*base64", S().errorFileOperationTitle, "The saved login file is not valid Base64."},
         {"Prefix7Zm9v=", S().errorFileOperationTitle, "The saved login file is not valid Base64."},
@@ -131,7 +157,7 @@ TEST_F(SavedLoginFileTest, ACrashBeforeTheRenameLeavesTheLastGoodFile) {
 }
 
 TEST_F(SavedLoginFileTest, AFailedWriteShowsTheFilePanel) {
-    file->savePath = peer.root + "/no such folder/data\\config.tolvane";
+    file->savePath = peer.root + "/no such folder/config.tolvane";
     EXPECT_FALSE(file->SaveAutoLoginInfo(true, "H"));
     EXPECT_EQ(PanelTitle(), S().errorFileOperationTitle);
     EXPECT_EQ(PanelMessage().rfind(S().errorFileOperationText, 0), 0u);

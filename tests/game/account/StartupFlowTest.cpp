@@ -275,7 +275,7 @@ TEST_F(StartupFlowTest, TheDebugVersionFileNamesTheTestersAndCanExpire) {
         SCOPED_TRACE(valid);
         server->SetFile("debug.txt", valid ? "letmein|Tess|Una|Wes\n" : "oldpass|Tess");
         ASSERT_TRUE(world->LoadSceneNow("Startup"));
-        TolvaneStartup* startup = Startup();
+        plat::Ref<TolvaneStartup> startup(Startup());
         startup->debugVersion = true;
         startup->debugVersionPassword = "letmein";
         startup->debugUsers.resize(2);

@@ -40,7 +40,7 @@ protected:
         return t ? t->text : std::string("<no text>");
     }
     std::unique_ptr<plat::World> world;
-    NetManager* netManager = nullptr;
+    plat::Ref<NetManager> netManager;
 };
 
 TEST_F(GameManagerTest, PublishesTheLevelIntoCommonVars) {
@@ -64,7 +64,7 @@ TEST_F(GameManagerTest, InactivityKickWarnsInWholeSecondsAndFiresOnce) {
     EXPECT_EQ(Loads(), 0u);
     world->StepSeconds(1.5);
     ASSERT_EQ(Loads(), 1u);
-    plat::net::NetworkRunner* runner = CommonVars::Get().netRunner.Get();
+    plat::Ref<plat::net::NetworkRunner> runner(CommonVars::Get().netRunner.Get());
     ASSERT_NE(runner, nullptr);
     world->StepSeconds(5.0);
     EXPECT_EQ(Loads(), 1u);

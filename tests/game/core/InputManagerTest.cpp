@@ -14,8 +14,8 @@ namespace {
 class InputManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { world = testing_support::MakeGameWorld(); }
-    InputManager* Make() {
-        auto* im = world->CreateGameObject("InputManager")->AddComponent<InputManager>();
+    plat::Ref<InputManager> Make() {
+        plat::Ref<InputManager> im(world->CreateGameObject("InputManager")->AddComponent<InputManager>());
         world->Step(1);
         return im;
     }
@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(InputManagerTest, NamedAxesDriveTheFlagsByDefault) {
-    InputManager* im = Make();
+    plat::Ref<InputManager> im = Make();
     world->GetInput().QueueKey(KeyCode::W, true);
     world->GetInput().QueueKey(KeyCode::LeftShift, true);
     world->GetInput().QueueTap(KeyCode::Escape);
@@ -41,7 +41,7 @@ TEST_F(InputManagerTest, StoredBindingsApplyAndABadOneKeepsTheDefault) {
     prefs.SetInt("CustomInput", 1);
     prefs.SetString("CustomInput_Jump", "J");
     prefs.SetString("CustomInput_Forward", "NotAKey");
-    InputManager* im = Make();
+    plat::Ref<InputManager> im = Make();
     EXPECT_TRUE(im->overrideDefaultInput);
     EXPECT_EQ(im->jumpKey, KeyCode::J);
     EXPECT_EQ(im->forwardKey, KeyCode::W);
@@ -52,7 +52,7 @@ TEST_F(InputManagerTest, StoredBindingsApplyAndABadOneKeepsTheDefault) {
 }
 
 TEST_F(InputManagerTest, AHeldJumpIsSeenByEveryTickAndATapOrAHornFrameByOne) {
-    InputManager* im = Make();
+    plat::Ref<InputManager> im = Make();
     world->GetInput().QueueKey(KeyCode::Space, true);
     world->GetInput().QueueKey(KeyCode::W, true);
     world->Step(3);
@@ -87,13 +87,13 @@ TEST_F(InputManagerTest, AHeldJumpIsSeenByEveryTickAndATapOrAHornFrameByOne) {
 }
 
 TEST_F(InputManagerTest, OnScreenButtonsRaiseTheirFlagForTheRestOfTheFrame) {
-    InputManager* im = Make();
+    plat::Ref<InputManager> im = Make();
     struct Reader : plat::Component {
-        InputManager* im = nullptr;
+        plat::Ref<InputManager> im;
         bool sawHorn = false;
         void OnUpdate() override { sawHorn = sawHorn || im->horn; }
     };
-    auto* reader = world->CreateGameObject("reader")->AddComponent<Reader>();
+    plat::Ref<Reader> reader(world->CreateGameObject("reader")->AddComponent<Reader>());
     reader->im = im;
     world->Step(1);
     im->InputDownForAFrame("horn");
@@ -108,7 +108,7 @@ TEST_F(InputManagerTest, OnScreenButtonsRaiseTheirFlagForTheRestOfTheFrame) {
 }
 
 TEST_F(InputManagerTest, RebindingSavesTheKeyForTheNextScene) {
-    InputManager* im = Make();
+    plat::Ref<InputManager> im = Make();
     auto* label = world->CreateGameObject("JumpLabel")->AddComponent<plat::ui::Text>();
     im->jumpKeyName.Reset(label);
     im->SetCustomInput("jump");
@@ -123,7 +123,7 @@ TEST_F(InputManagerTest, RebindingSavesTheKeyForTheNextScene) {
 TEST_F(InputManagerTest, AnUnknownOnScreenPreferenceLeavesTheControlsOff) {
     world->GetPrefs().SetInt("OnScreenInput", 2);
     world->App().device.isAndroid = true;
-    InputManager* im = Make();
+    plat::Ref<InputManager> im = Make();
     world->Step(2);
     EXPECT_FALSE(im->onScreenInput);
 }

@@ -58,9 +58,9 @@ protected:
     }
 
     std::unique_ptr<plat::World> world;
-    NetManager* manager = nullptr;
-    NetCallbacks* callbacks = nullptr;
-    net::NetworkRunner* lobby = nullptr;
+    plat::Ref<NetManager> manager;
+    plat::Ref<NetCallbacks> callbacks;
+    plat::Ref<net::NetworkRunner> lobby;
 };
 
 TEST_F(NetCallbacksTest, EveryShutdownReasonShowsItsPanelAndLogLine) {
@@ -253,8 +253,8 @@ TEST_F(NetCallbacksTest, EachPressFlipsItsBitOnceAndStatesLastOneTick) {
 
 struct SessionPeer {
     std::unique_ptr<plat::World> world;
-    NetManager* manager = nullptr;
-    NetCallbacks* callbacks = nullptr;
+    plat::Ref<NetManager> manager;
+    plat::Ref<NetCallbacks> callbacks;
     net::NetworkRunner* Runner() { return CommonVars::Get().netRunner.Get(); }
 };
 

@@ -33,17 +33,17 @@ protected:
         account.authValues.Add("token", "t");
     }
     // A NetManager that starts by refreshing and loading the menu.
-    NetManager* Start() {
+    plat::Ref<NetManager> Start() {
         auto* holder = world->CreateGameObject("Managers");
         holder->SetTag("NetManager");
         holder->AddComponent<net::NetworkSceneManager>();
         holder->AddComponent<NetCallbacks>();
-        NetManager* m = holder->AddComponent<NetManager>();
+        plat::Ref<NetManager> m(holder->AddComponent<NetManager>());
         world->Step(1);
         return m;
     }
     net::NetworkRunner* Runner() { return CommonVars::Get().netRunner.Get(); }
-    bool RefreshDone(NetManager* m) {
+    bool RefreshDone(const plat::Ref<NetManager>& m) {
         return testing_support::StepUntil(*world, [&] { return !m->Refreshing(); });
     }
 };
@@ -51,7 +51,7 @@ protected:
 TEST_F(NetManagerTest, ARefreshThatFailsTwiceLoadsTheMenuWithTheFirstArguments) {
     server->Script("/id/user-info.php", ScriptedReply::Status(500), 2);
     server->Script("/id/user-info.php", ScriptedReply::Text(UserInfo()));
-    NetManager* m = Start();
+    plat::Ref<NetManager> m = Start();
     ASSERT_TRUE(RefreshDone(m));
     EXPECT_EQ(server->Count("/id/user-info.php"), 3u);
     EXPECT_EQ(m->Channel().Retries(), 0);
@@ -71,7 +71,7 @@ TEST_F(NetManagerTest, ARefreshThatFailsTwiceLoadsTheMenuWithTheFirstArguments) 
 
 TEST_F(NetManagerTest, LoggedOutWithAllFieldsIsStoredButABareOneStops) {
     server->Script("/id/user-info.php", ScriptedReply::Text(UserInfo("Logged out!")));
-    NetManager* m = Start();
+    plat::Ref<NetManager> m = Start();
     ASSERT_TRUE(RefreshDone(m));
     EXPECT_EQ(AccountInfo::Get().email, "t@example.invalid");
     ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return Runner() && Runner()->IsInSession(); }, 10));
@@ -80,7 +80,7 @@ TEST_F(NetManagerTest, LoggedOutWithAllFieldsIsStoredButABareOneStops) {
     // out!" spoils the authentication and loads nothing.
     ASSERT_TRUE(world->LoadSceneNow("Startup"));
     world->Step(1);
-    net::NetworkRunner* before = Runner();
+    plat::Ref<net::NetworkRunner> before(Runner());
     server->Script("/id/user-info.php", ScriptedReply::Text("Logged out!"));
     m->CheckUserInfoThenLoadLevel(2, net::StartArgs{}, false, false);
     ASSERT_TRUE(RefreshDone(m));
@@ -106,7 +106,7 @@ TEST_F(NetManagerTest, ABanOpensTheAppealInTheMenuAndTheBanPanelElsewhere) {
         const char* reason;
         bool appeal;
     } cases[] = {{true, "Bad Username", true}, {false, "Bad Username", false}, {true, "Cheating", false}};
-    NetManager* m = nullptr;
+    plat::Ref<NetManager> m;
     for (const auto& c : cases) {
         AccountInfo::Get().banned.clear();
         if (c.inMenu) {
@@ -146,7 +146,7 @@ TEST_F(NetManagerTest, ABanOpensTheAppealInTheMenuAndTheBanPanelElsewhere) {
 
 TEST_F(NetManagerTest, ADirectLoadCancelsTheRefreshAndASecondRefreshIsIgnored) {
     server->Script("/id/user-info.php", ScriptedReply::Status(500), 30);
-    NetManager* m = Start();
+    plat::Ref<NetManager> m = Start();
     ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return m->Channel().Retries() == 1; }));
     m->CheckUserInfoThenLoadLevel(2, net::StartArgs{}, false, false);
     EXPECT_TRUE(world->GetLog().Contains(plat::LogLevel::Warning, "already under way"));

@@ -31,13 +31,13 @@ protected:
         auto* obj = world->CreateGameObject("Room");
         field = obj->AddComponent<plat::ui::InputField>();
         room = obj->AddComponent<PrivateGame>();
-        room->roomName.Reset(field);
+        room->roomName = field;
     }
     std::string Toast() { return testing_support::TextOf(UIStuff::Get().notificationText); }
     std::unique_ptr<plat::World> world;
-    NetManager* manager = nullptr;
-    plat::ui::InputField* field = nullptr;
-    PrivateGame* room = nullptr;
+    plat::Ref<NetManager> manager;
+    plat::Ref<plat::ui::InputField> field;
+    plat::Ref<PrivateGame> room;
 };
 
 TEST_F(PrivateGameTest, NamesAreCheckedBeforeARoomIsJoined) {

@@ -23,7 +23,7 @@ namespace {
 
 struct Peer {
     std::unique_ptr<plat::World> world;
-    NetManager* manager = nullptr;
+    plat::Ref<NetManager> manager;
     net::NetworkRunner* Runner() const { return CommonVars::Get().netRunner.Get(); }
 };
 

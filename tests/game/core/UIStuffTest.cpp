@@ -82,7 +82,7 @@ TEST_F(UIStuffTest, YesRunsTheStoredActionAndNoOnlyCloses) {
 TEST_F(UIStuffTest, ANewNotificationReplacesTheOldOneAndRestartsItsAnimation) {
     UIStuff::ShowNotification("first");
     world->StepSeconds(1.0);
-    plat::Animation* toast = UIStuff::Get().notification.Get();
+    plat::Ref<plat::Animation> toast(UIStuff::Get().notification.Get());
     ASSERT_NE(toast, nullptr);
     EXPECT_GT(toast->PlaybackTime(), 0.9f);
     UIStuff::ShowNotification("second");
@@ -135,7 +135,7 @@ TEST_F(UIStuffTest, FontsFollowTheSelectedLocale) {
 }
 
 TEST_F(UIStuffTest, ADisabledSetterNoLongerFollowsLanguageChanges) {
-    UIStuffSetter* setter = Setter();
+    plat::Ref<UIStuffSetter> setter(Setter());
     ASSERT_NE(setter, nullptr);
     setter->SetEnabled(false);
     LangStrings::Get().won = "changed";
@@ -150,7 +150,7 @@ TEST_F(UIStuffTest, ExposureFadesFollowTheScenesDefault) {
     plat::Json volume = {{{"name", "Volume"},
                           {"components", {{{"type", "Volume"}, {"fields", {{"colorAdjustments", {{"active", true}}}}}}}}}};
     LoadScene("Level 1", volume);
-    UIStuffSetter* setter = Setter();
+    plat::Ref<UIStuffSetter> setter(Setter());
     ASSERT_NE(setter->fadeImageEffect, nullptr);
     EXPECT_TRUE(setter->fadeIn);
     EXPECT_LT(setter->fadeImageEffect->postExposure, -6.5f);
@@ -174,7 +174,7 @@ TEST_F(UIStuffTest, DropAmountFieldRules) {
     auto* obj = world->CreateGameObject("Drop", &world->Find("Interface")->transform);
     obj->AddComponent<plat::ui::RectTransform>();
     auto* input = obj->AddComponent<plat::ui::InputField>();
-    UIStuffSetter* setter = Setter();
+    plat::Ref<UIStuffSetter> setter(Setter());
     setter->dropAmount.Reset(input);
     setter->maximumDropAmount = 3;
     input->onValueChanged.AddListener([setter](const std::string&) { setter->DropAmountChanged(); });

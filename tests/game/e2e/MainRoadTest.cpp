@@ -265,7 +265,7 @@ TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBac
     EXPECT_EQ(In(ben, [&] { return playersSeen(ben).at(ann.user)->score.Get(); }), pile);
 
     // ---- Ann walks into the no-clip point ----
-    Item* exitSeen = nullptr;
+    plat::Ref<Item> exitSeen;
     In(ann, [&] {
         for (Item* item : looseItems(ann))
             if (item->itemName == Items::NoClipPoint && item->isExit) exitSeen = item;

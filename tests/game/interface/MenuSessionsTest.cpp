@@ -139,11 +139,15 @@ TEST_F(MenuTest, PrivateRoomNamesAreCheckedThenJoinedByName) {
 TEST_F(MenuTest, TheSocialSpaceSurvivesTheMenuThatItLoads) {
     Peer& a = AddPeer("alice");
     a.world->MakeCurrent();
-    const game::UICaller* menuHub = a.world->FindObjectOfType<game::UICaller>();
+    // The menu that the social space loads is a new hub: told apart by its
+    // handle, since a new component may take the freed one's address.
+    const game::UICaller* first = a.world->FindObjectOfType<game::UICaller>();
+    ASSERT_NE(first, nullptr);
+    const plat::Handle menuHub = first->GetHandle();
     ASSERT_TRUE(Click(a, "MainMenu/SocialSpace"));
     ASSERT_TRUE(RunUntil(a, [&] {
         auto* hub = a.world->FindObjectOfType<game::UICaller>();
-        return a.Runner() && a.Runner()->IsInSession() && hub && hub != menuHub && hub->Started();
+        return a.Runner() && a.Runner()->IsInSession() && hub && hub->GetHandle() != menuHub && hub->Started();
     }));
     Frames(30);
     a.world->MakeCurrent();
@@ -200,7 +204,7 @@ TEST_F(MenuTest, TheCarKeyLocksOnlyACarThisClientHolds) {
     const game::LangStrings& s = game::LangStrings::Get();
 
     // Without a car every key does nothing.
-    game::UICaller* aliceKey = hubOf(a);
+    plat::Ref<game::UICaller> aliceKey(hubOf(a));
     aliceKey->CarLockUnlock();
     aliceKey->CarRemove();
     Frames(150);
@@ -224,7 +228,7 @@ TEST_F(MenuTest, TheCarKeyLocksOnlyACarThisClientHolds) {
     };
     ASSERT_TRUE(RunUntil(b, [&] { return itemOn(b) != nullptr; }));
 
-    aliceKey = hubOf(a);
+    aliceKey.Reset(hubOf(a));
     aliceKey->CarLockUnlock();
     Frames(150);
     EXPECT_EQ(itemOn(a)->access.Get(), "alice");

@@ -37,7 +37,7 @@ protected:
         testing_support::ExpectOnlyInfoLogged(*world);
         ui = std::make_unique<plat::ui::Driver>(*world);
         hub = world->FindObjectOfType<UICaller>();
-        ASSERT_NE(hub, nullptr);
+        ASSERT_TRUE(hub);
     }
     void Tap(plat::KeyCode key) {
         world->GetInput().QueueTap(key);
@@ -51,7 +51,7 @@ protected:
 
     std::unique_ptr<plat::World> world;
     std::unique_ptr<plat::ui::Driver> ui;
-    UICaller* hub = nullptr;
+    plat::Ref<UICaller> hub;
 };
 
 TEST_F(PauseMenuTest, ThePauseKeyAndResumeButtonSetThePausedFlagPanelAndCursor) {

@@ -33,7 +33,7 @@ TEST(MouseLookTest, LimitsSensitivityAndTheResetOnEnable) {
     world->GetPrefs().SetFloat("ViewSensitivity", 1.0f);
     auto* obj = world->CreateGameObject("Head");
     obj->transform.SetLocalRotation(Quaternion::Euler(0, 30, 0));
-    auto* look = obj->AddComponent<MouseLook>();
+    plat::Ref<MouseLook> look(obj->AddComponent<MouseLook>());
     world->Step(1);
     EXPECT_FLOAT_EQ(look->ySensitivity, 2.0f);  // 1 times the scene value
     world->GetPrefs().DeleteKey("ViewSensitivity");
@@ -110,7 +110,7 @@ protected:
     }
     std::unique_ptr<plat::World> world;
     plat::GameObject* players = nullptr;
-    PlayerCamera* camera = nullptr;
+    plat::Ref<PlayerCamera> camera;
 };
 
 TEST_F(PlayerCameraTest, NextAndPreviousWrapAndAnEmptyParentDoesNothing) {
@@ -121,9 +121,9 @@ TEST_F(PlayerCameraTest, NextAndPreviousWrapAndAnEmptyParentDoesNothing) {
     camera->PreviousPlayer();
     EXPECT_FALSE(camera->cameraTarget);
 
-    plat::Transform* p1 = AddPlayer("P1", {0, 0, 0});
-    plat::Transform* p2 = AddPlayer("P2", {10, 0, 0});
-    plat::Transform* p3 = AddPlayer("P3", {20, 0, 0});
+    plat::Ref<plat::Transform> p1(AddPlayer("P1", {0, 0, 0}));
+    plat::Ref<plat::Transform> p2(AddPlayer("P2", {10, 0, 0}));
+    plat::Ref<plat::Transform> p3(AddPlayer("P3", {20, 0, 0}));
     world->Step(1);
     EXPECT_EQ(camera->cameraTarget.Get(), p1);  // after death: the first player
     camera->PreviousPlayer();

@@ -105,7 +105,7 @@ protected:
         CommonVars::Get().netRunner = p->runner;
         w.Step(1);
 
-        (void)runner->StartGame(testing_support::SharedArgs(p->user, "Level 0#0"));
+        (void)p->runner->StartGame(testing_support::SharedArgs(p->user, "Level 0#0"));
         Peer& peer = *p;
         peers.push_back(std::move(p));
         EXPECT_TRUE(cluster.RunUntil([&] { return peer.runner->IsInSession(); }, 120)) << peer.user;
@@ -127,7 +127,7 @@ protected:
             [&] {
                 p.world->MakeCurrent();
                 ControllerKCC& k = p.Mine();
-                return k.Enabled() && o->GetComponent<Player>()->gameStarted.Get();
+                return k.Enabled() && p.player->GetComponent<Player>()->gameStarted.Get();
             },
             120));
         cluster.Step(10);

@@ -84,7 +84,7 @@ protected:
         CommonVars::Get().nextLevel = "Scenes/Levels/Level 1";
 
         runner = world->CreateGameObject("Runner")->AddComponent<net::NetworkRunner>();
-        CommonVars::Get().netRunner.Reset(runner);
+        CommonVars::Get().netRunner = runner;
         (void)runner->StartGame(testing_support::SharedArgs("ann", "Payout#0", ""));
         ASSERT_TRUE(world->RunUntil([&] { return runner->IsInSession(); }, 120));
         SpawnPlayer();
@@ -127,10 +127,10 @@ protected:
 
     std::unique_ptr<backend::LocalBackend> server;
     std::unique_ptr<plat::World> world;
-    net::NetworkRunner* runner = nullptr;
+    plat::Ref<net::NetworkRunner> runner;
     plat::Ref<Player> player;
     plat::GameObject* win = nullptr;
-    AddGemsAndRank* payout = nullptr;
+    plat::Ref<AddGemsAndRank> payout;
 };
 
 TEST(PayoutRules, HealthTiersLevelBoostAndTheRankProduct) {
@@ -171,7 +171,7 @@ TEST_F(PayoutTest, APayoutChangesTheAccountAndUploadsItsFieldsInOrder) {
     EXPECT_EQ(account.chips, 120);
     EXPECT_EQ(account.rankRaw, 6100);
     EXPECT_EQ(account.rank, "6");
-    const auto* hud = payout;
+    const auto* hud = payout.Get();
     EXPECT_EQ(TextOf(hud->prevRank), "6");
     EXPECT_EQ(TextOf(hud->nextRank), "7");
     EXPECT_NEAR(hud->rankSlider->Value(), 300, 0.01);

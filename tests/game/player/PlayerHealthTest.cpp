@@ -31,13 +31,13 @@ protected:
         aliceId = alice->Object()->Id();
         bobId = bob->Object()->Id();
     }
-    void Hit(PlayerPeer& from, Player* target, float damage, plat::Vector3 enemyPos = {1, 0, 0}) {
+    void Hit(PlayerPeer& from, const plat::Ref<Player>& target, float damage, plat::Vector3 enemyPos = {1, 0, 0}) {
         plat::CurrentWorldScope scope(*from.world);
         Player* copy = from.CopyOf(target);
         ASSERT_NE(copy, nullptr);
         copy->Rpc(&Player::RPC_Hit, damage, enemyPos);
     }
-    float Hp(PlayerPeer& on, Player* target) {
+    float Hp(PlayerPeer& on, const plat::Ref<Player>& target) {
         plat::CurrentWorldScope scope(*on.world);
         Player* copy = on.CopyOf(target);
         return copy ? copy->hp.Get() : -1000;
@@ -46,8 +46,8 @@ protected:
 
     PlayerPeer* a = nullptr;
     PlayerPeer* b = nullptr;
-    Player* alice = nullptr;
-    Player* bob = nullptr;
+    plat::Ref<Player> alice;
+    plat::Ref<Player> bob;
     net::NetworkId aliceId = 0, bobId = 0;
 };
 

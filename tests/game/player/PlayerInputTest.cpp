@@ -19,7 +19,7 @@ protected:
         plat::CurrentWorldScope scope(*p->world);
         plat::World& w = *p->world;
         input = w.FindObjectOfType<InputManager>();
-        ASSERT_NE(input, nullptr);
+        ASSERT_TRUE(input);
         mobile = w.CreateGameObject("Mobile Controls");
         mobile->SetActive(false);
         input->showWhenMobile = {plat::Ref<plat::GameObject>(mobile)};
@@ -31,13 +31,13 @@ protected:
         input->carInput.Reset(car);
     }
     PlayerPeer* p = nullptr;
-    InputManager* input = nullptr;
+    plat::Ref<InputManager> input;
     plat::GameObject *mobile = nullptr, *walk = nullptr, *car = nullptr, *driving = nullptr;
-    plat::ui::Button* exitButton = nullptr;
+    plat::Ref<plat::ui::Button> exitButton;
 };
 
 TEST_F(PlayerInputTest, OnScreenControlsWaitForTheRoundToStart) {
-    Player* alice = SpawnOwn(*p, {0, 0, 0});
+    plat::Ref<Player> alice = SpawnOwn(*p, {0, 0, 0});
     cluster.Step(2);
     {
         plat::CurrentWorldScope scope(*p->world);
@@ -54,7 +54,7 @@ TEST_F(PlayerInputTest, OnScreenControlsWaitForTheRoundToStart) {
 }
 
 TEST_F(PlayerInputTest, APlayerDespawnedBeforeItsRoundEndsTheWait) {
-    Player* alice = SpawnOwn(*p, {0, 0, 0});
+    plat::Ref<Player> alice = SpawnOwn(*p, {0, 0, 0});
     cluster.Step(2);
     {
         plat::CurrentWorldScope scope(*p->world);
@@ -67,7 +67,7 @@ TEST_F(PlayerInputTest, APlayerDespawnedBeforeItsRoundEndsTheWait) {
 }
 
 TEST_F(PlayerInputTest, ASeatedPassengerGetsTheVehiclePanelWithoutTheDrivingControls) {
-    Player* alice = SpawnOwn(*p, {0, 0, 0});
+    plat::Ref<Player> alice = SpawnOwn(*p, {0, 0, 0});
     Seconds(7.5);
     plat::CurrentWorldScope scope(*p->world);
     ASSERT_TRUE(alice->gameStarted.Get());

@@ -42,9 +42,9 @@ plat::GameObject* RowOf(PlayerPeer& p, const std::string& shownName) {
 TEST_F(PlayerSessionTest, BothPeersSeeBothPlayersWithTagsAndEscapedRows) {
     PlayerPeer& a = AddPeer({"alice", "VIP"});
     PlayerPeer& b = AddPeer({"<b>bob</b>", "0"});
-    Player* alice = SpawnOwn(a, {2, 0, 0});
+    plat::Ref<Player> alice = SpawnOwn(a, {2, 0, 0});
     cluster.Step(3);
-    Player* bob = SpawnOwn(b, {-2, 0, 0});
+    plat::Ref<Player> bob = SpawnOwn(b, {-2, 0, 0});
     cluster.Step(6);
     ASSERT_TRUE(alice && bob);
 
@@ -131,7 +131,7 @@ TEST_F(PlayerSessionTest, APlayerLeavingTakesOnlyItsOwnRowOnEveryOtherPeer) {
 TEST_F(PlayerSessionTest, AnEmptyNameFailsToLoadAndOfflineMakesNoRow) {
     PlayerPeer& a = AddPeer({"", ""});
     PlayerPeer& b = AddPeer({"bob", "5", "", 0, true});
-    Player* ghost = SpawnOwn(a, {0, 0, 0});
+    plat::Ref<Player> ghost = SpawnOwn(a, {0, 0, 0});
     SpawnOwn(b, {3, 0, 0});
     cluster.Step(6);
     {
@@ -150,7 +150,7 @@ TEST_F(PlayerSessionTest, PictureAndPlatformIndexesOutsideTheListsShowNoSprite) 
     PlayerPeer& a = AddPeer({"alice", "VIP", "", 1});
     auto pic = std::make_shared<plat::ui::Sprite>();
     plat::AssetRef<plat::ui::Sprite> one{"Test/One.png", pic}, two{"Test/Two.png", std::make_shared<plat::ui::Sprite>()};
-    Player* alice = SpawnOwn(a, {0, 0, 0}, [&](Player& p) {
+    plat::Ref<Player> alice = SpawnOwn(a, {0, 0, 0}, [&](Player& p) {
         p.profilePics = {one, two};
         p.platformIcons = {one};  // the headless build is platform 4
     });
@@ -178,7 +178,7 @@ TEST_F(PlayerSessionTest, StoredHealthReadsOnlyAWholeNumberInField6) {
 TEST_F(PlayerSessionTest, TheCountdownStartsTheRoundAndControlsComeOn) {
     PlayerPeer& a = AddPeer({"alice"});
     PlayerPeer& b = AddPeer({"bob"});
-    Player* alice = SpawnOwn(a, {0, 0, 0});
+    plat::Ref<Player> alice = SpawnOwn(a, {0, 0, 0});
     cluster.Step(2);
     SpawnOwn(b, {3, 0, 0});
     Seconds(6.8);
@@ -214,7 +214,7 @@ TEST_F(PlayerSessionTest, TheCountdownStartsTheRoundAndControlsComeOn) {
 TEST_F(PlayerSessionTest, HealthRegeneratesFrom12To20AndStops) {
     PlayerPeer& a = AddPeer({"alice", "5", "1&2&3&4&5&12"});
     PlayerPeer& b = AddPeer({"bob"});
-    Player* alice = SpawnOwn(a, {0, 0, 0});
+    plat::Ref<Player> alice = SpawnOwn(a, {0, 0, 0});
     cluster.Step(2);
     {
         plat::CurrentWorldScope scope(*a.world);
@@ -235,7 +235,7 @@ TEST_F(PlayerSessionTest, HealthRegeneratesFrom12To20AndStops) {
 
 TEST_F(PlayerSessionTest, TheSocialSpaceHasNoRegenerationNoHealthBarAndNoChips) {
     PlayerPeer& a = AddPeer({"alice", "5", "1&2&3&4&5&12"}, "Social Space");
-    Player* alice = SpawnOwn(a, {0, 0, 0});
+    plat::Ref<Player> alice = SpawnOwn(a, {0, 0, 0});
     Seconds(3);
     plat::CurrentWorldScope scope(*a.world);
     EXPECT_TRUE(alice->isSocialSpace);
@@ -247,7 +247,7 @@ TEST_F(PlayerSessionTest, TheSocialSpaceHasNoRegenerationNoHealthBarAndNoChips) 
 
 TEST_F(PlayerSessionTest, TheFallGuardPutsAFallenPlayerBackWithAtLeast50Health) {
     PlayerPeer& a = AddPeer({"alice", "5", "1&2&3&4&5&30"});
-    Player* alice = SpawnOwn(a, {4, 0, 1});
+    plat::Ref<Player> alice = SpawnOwn(a, {4, 0, 1});
     {
         plat::CurrentWorldScope scope(*a.world);
         alice->AddChips(3);

@@ -52,6 +52,7 @@ struct PlayerPeer {
         return world->FindObjectsOfType<Player>();
     }
     // This peer's copy of the player whose input authority is `owner`.
+    Player* CopyOf(const plat::Ref<Player>& other) { return CopyOf(other.Get()); }
     Player* CopyOf(const Player* other) {
         if (!other) return nullptr;
         net::NetworkId id = other->Object()->Id();
@@ -157,8 +158,9 @@ protected:
         ui.healthPercentage.Reset(w.CreateGameObject("Health Text")->AddComponent<plat::ui::Text>());
     }
 
-    // The peer spawns its own player, as the spawner does.
-    Player* SpawnOwn(PlayerPeer& p, plat::Vector3 at, const std::function<void(Player&)>& before = {}) {
+    // The peer spawns its own player, as the spawner does. Held as a Ref:
+    // a test re-gets it after every step.
+    plat::Ref<Player> SpawnOwn(PlayerPeer& p, plat::Vector3 at, const std::function<void(Player&)>& before = {}) {
         plat::CurrentWorldScope scope(*p.world);
         net::PlayerRef me = p.R().LocalPlayer();
         net::NetworkObject* o = p.R().Spawn(kPlayerTemplate, at, plat::Quaternion::Identity(), me,
@@ -171,7 +173,7 @@ protected:
         EXPECT_NE(o, nullptr) << LogText(*p.world);
         Player* player = o ? o->GetComponent<Player>() : nullptr;
         p.own.Reset(player);
-        return player;
+        return p.own;
     }
 
     static std::string LogText(plat::World& w) {

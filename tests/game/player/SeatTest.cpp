@@ -14,7 +14,7 @@ namespace {
 
 TEST_F(PlayerSessionTest, StandingUpPutsThePlayerBackWhereItGotInWithItsControlsOn) {
     PlayerPeer& a = AddPeer({"alice"});
-    Player* alice = SpawnOwn(a, {4, 0, 1});
+    plat::Ref<Player> alice = SpawnOwn(a, {4, 0, 1});
     Seconds(7.5);  // the round starts and the controls come on
     plat::CurrentWorldScope scope(*a.world);
     ASSERT_TRUE(alice->gameStarted.Get());

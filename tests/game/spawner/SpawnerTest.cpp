@@ -155,7 +155,7 @@ TEST(SpawnerTest, DrawsEndWhenNoPointOrKindIsLeft) {
     Session s;
     Peer& a = s.AddAndJoin("ann");
     a.world->MakeCurrent();
-    ObjectSpawner* spawner = a.Spawner();
+    plat::Ref<ObjectSpawner> spawner(a.Spawner());
     // Two floor points and two wall points for ten items; monsters asked
     // for beyond what their kinds allow.
     spawner->itemSpawnPoints.resize(2);
@@ -205,7 +205,7 @@ TEST(SpawnerTest, TheExitTemplateIsKeptAfterItsKindLeavesTheList) {
     Session s;
     Peer& a = s.AddAndJoin("ann");
     a.world->MakeCurrent();
-    ObjectSpawner* spawner = a.Spawner();
+    plat::Ref<ObjectSpawner> spawner(a.Spawner());
     // A no-clip point that is not an exit fills the exit kind's maximum, so
     // the exit template drops out of the list before any draw.
     plat::Json decoy = ReadFixture("Exit.json");
@@ -238,13 +238,13 @@ TEST(SpawnerTest, ThePlayersCarIsReusedMatchedByNameAndPlacedAtAFreePoint) {
     Session s;
     Peer& a = s.AddAndJoin("ann");
     a.world->MakeCurrent();
-    ObjectSpawner* spawner = a.Spawner();
-    Player* me = a.Local();
+    plat::Ref<ObjectSpawner> spawner(a.Spawner());
+    plat::Ref<Player> me(a.Local());
     me->username = "ann";
     const auto local = a.R().LocalPlayer();
 
     // No template of that name: no car.
-    spawner->SpawnThePlayerCar(local, "Nope Motors Nothing", me);
+    spawner->SpawnThePlayerCar(local, "Nope Motors Nothing", me.Get());
     EXPECT_TRUE(Cars(a).empty());
     EXPECT_FALSE(CommonVars::Get().ourCar);
 
@@ -254,12 +254,12 @@ TEST(SpawnerTest, ThePlayersCarIsReusedMatchedByNameAndPlacedAtAFreePoint) {
     s.Step(3);
     a.world->MakeCurrent();
     ASSERT_EQ(Cars(a).size(), 1u);
-    plat::net::NetworkObject* car = Cars(a)[0];
-    EXPECT_EQ(CommonVars::Get().ourCar.Get(), car);
+    plat::Ref<plat::net::NetworkObject> car(Cars(a)[0]);
+    EXPECT_EQ(CommonVars::Get().ourCar.Get(), car.Get());
     EXPECT_TRUE(spawner->alreadySpawnedPlayerCar);
     EXPECT_EQ(car->InputAuthority(), local);
-    Item* carItem = car->gameObject->GetComponentInChildren<Item>(true);
-    ASSERT_NE(carItem, nullptr);
+    plat::Ref<Item> carItem(car->gameObject->GetComponentInChildren<Item>(true));
+    ASSERT_TRUE(carItem);
     EXPECT_EQ(carItem->ownerName.Get(), "ann");
     EXPECT_EQ(carItem->access.Get(), "ann");
     EXPECT_TRUE(carItem->doTeleportation);
@@ -275,24 +275,24 @@ TEST(SpawnerTest, ThePlayersCarIsReusedMatchedByNameAndPlacedAtAFreePoint) {
     ASSERT_TRUE(spawner->carsParent);
     ASSERT_EQ(car->GetTransform().Parent(), spawner->carsParent.Get());
     CommonVars::Get().ourCar.Reset();
-    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me);
+    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me.Get());
     EXPECT_EQ(Cars(a).size(), 1u);
-    EXPECT_EQ(CommonVars::Get().ourCar.Get(), car);
+    EXPECT_EQ(CommonVars::Get().ourCar.Get(), car.Get());
 
     // Another account's player never gets a car spawned here.
     me->username = "someone else";
-    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me);
+    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me.Get());
     EXPECT_EQ(Cars(a).size(), 1u);
 
     // A second player of this account: the first point now has a car near
     // it, so the next free one is taken.
     AccountInfo::Get().username = "carl";
     me->username = "carl";
-    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me);
+    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me.Get());
     ASSERT_EQ(Cars(a).size(), 2u);
     plat::net::NetworkObject* second = CommonVars::Get().ourCar.Get();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, car);
+    EXPECT_NE(second, car.Get());
     EXPECT_GE(plat::Distance(second->GetTransform().Position(), car->GetTransform().Position()), 4.0f);
 
     // In "Level 3" only the rooms with a car keep their doors open.
@@ -308,7 +308,7 @@ TEST(SpawnerTest, ThePlayersCarIsReusedMatchedByNameAndPlacedAtAFreePoint) {
     me->username = "dora";
     me->GetTransform().SetPosition(spawner->vehicleSpawnPoints[0]->Position() + plat::Vector3{0, 0, 1});
     spawner->vehicleSpawnPoints.resize(1);
-    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me);
+    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me.Get());
     ASSERT_EQ(Cars(a).size(), 3u);
     EXPECT_LT(plat::Distance(CommonVars::Get().ourCar->GetTransform().Position(),
                              spawner->vehicleSpawnPoints[0]->Position()),
@@ -319,7 +319,7 @@ TEST(SpawnerTest, MonsterChipsAndKnifeHitsCarryChargesAndNeverStack) {
     Session s;
     Peer& a = s.AddAndJoin("ann");
     a.world->MakeCurrent();
-    ObjectSpawner* spawner = a.Spawner();
+    plat::Ref<ObjectSpawner> spawner(a.Spawner());
     for (int i = 0; i < 12; ++i) spawner->SpawnEntityChips({60.0f + 2 * i, 0.3f, 60});
     spawner->SpawnEntityChips({60, 0.3f, 60});  // a pile lies there already
     int piles = 0;
@@ -353,7 +353,7 @@ TEST(SpawnerTest, LevelPropsTurnEveryTickAndToastTheLocalPlayer) {
     prop->AddComponent<plat::net::NetworkObject>();
     auto* rotate = prop->AddComponent<NetworkedRotate>();
     rotate->speed = 90;
-    auto* volume = a.world->CreateGameObject("Sign")->AddComponent<NotificationOnTrigger>();
+    plat::Ref<NotificationOnTrigger> volume(a.world->CreateGameObject("Sign")->AddComponent<NotificationOnTrigger>());
     volume->notification.key = "notifProgressUploadedSuccessfully";
     ASSERT_TRUE(s.Join(a));
     a.world->MakeCurrent();

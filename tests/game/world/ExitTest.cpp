@@ -59,7 +59,7 @@ protected:
         plat::CurrentWorldScope scope(*p.world);
         return TextOf(UIStuff::Get().notificationText);
     }
-    Player* mine = nullptr;
+    plat::Ref<Player> mine;
 };
 
 TEST_F(ExitTest, DrawPicksFromTheLevelsListOnceAndEveryPeerKeepsTheAuthoritysPick) {
@@ -144,7 +144,7 @@ TEST_F(ExitTest, KeyThatNamesNoLevelOfTheBuildListEndsTheRoundWithoutMovingTheNe
         SCOPED_TRACE(key);
         // The state authority (a) wrote the key; b's player uses the exit.
         const net::NetworkId exit = ExitTo(a, "Level 0", key);
-        Player* player = SpawnPlayer(b);
+        plat::Ref<Player> player(SpawnPlayer(b));
         Step(5);
         ASSERT_EQ(b.Vars().ourPlayer.Get(), player);
         b.Vars().nextLevel = kStart;
@@ -227,8 +227,8 @@ TEST_F(ExitTest, NoClipPointExitsOnlyTheLocalPlayerWhoWalksInAfterItsFirstSecond
     Peer& b = AddPeer("Level 0");
     Join(a);
     Join(b);
-    Player* pa = SpawnPlayer(a, {5, 0, 5});
-    Player* pb = SpawnPlayer(b, {-5, 0, -5});
+    plat::Ref<Player> pa(SpawnPlayer(a, {5, 0, 5}));
+    plat::Ref<Player> pb(SpawnPlayer(b, {-5, 0, -5}));
     Step(5);
     a.Vars().nextLevel = kStart;
     b.Vars().nextLevel = kStart;
@@ -273,7 +273,7 @@ TEST_F(ExitTest, CarNoClipPointExitsThePlayerRidingTheCarThatDrivesIn) {
         const net::NetworkId point = ExitTo(p, "Level 0", kLevel69, {-10, 0, -10}, kNoClip);
         p.ItemOf(point)->gameObject->SetName(row.pointName);
         p.world->MakeCurrent();
-        net::NetworkObject* car = p.R().Spawn(kCar, {10, 0, -10}, plat::Quaternion::Identity());
+        plat::Ref<net::NetworkObject> car(p.R().Spawn(kCar, {10, 0, -10}, plat::Quaternion::Identity()));
         ASSERT_NE(car, nullptr);
         StepSeconds(1.2);
         car->GetTransform().SetPosition({-10, 0, -10});
@@ -287,8 +287,8 @@ TEST_F(ExitTest, TerminalViewTogglesAndTheCancelButtonLeavesTheTerminalInUse) {
     Peer& p = Level("Level 0");
     const net::NetworkId first = SpawnItem(p, kTerminal, {0, 0, 4});
     const net::NetworkId second = SpawnItem(p, kTerminal, {3, 0, 4});
-    Item* t1 = p.ItemOf(first);
-    Item* t2 = p.ItemOf(second);
+    plat::Ref<Item> t1(p.ItemOf(first));
+    plat::Ref<Item> t2(p.ItemOf(second));
     p.world->MakeCurrent();
     plat::Input& input = p.world->GetInput();
     input.SetLockState(plat::CursorLockMode::Locked);

@@ -158,7 +158,7 @@ protected:
 
     std::unique_ptr<backend::LocalBackend> server;
     Peer* peer = nullptr;
-    InventoryUtil* store = nullptr;
+    plat::Ref<InventoryUtil> store;
 };
 
 TEST_F(InventoryTest, StringFillsTheStoreAndTheStoreWritesItBack) {
@@ -409,16 +409,16 @@ TEST_F(RoundStartTest, OwnersInventoryFillsItsStoreOnceTheRoundHasStarted) {
         a.world->MakeCurrent();
         AccountInfo::Get().inventory = "57&1&2&3&1&80";
         UIStuff& ui = UIStuff::Get();
-        auto* action = a.world->CreateGameObject("Action")->AddComponent<plat::ui::Text>();
+        plat::Ref<plat::ui::Text> action(a.world->CreateGameObject("Action")->AddComponent<plat::ui::Text>());
         action->SetText("Press E");
         action->gameObject->SetActive(false);
-        ui.actionText.Reset(action);
+        ui.actionText = action;
         ui.totalChipsText.Reset(a.world->CreateGameObject("Chips")->AddComponent<plat::ui::Text>());
 
-        Player* player = SpawnPlayer(a);
+        plat::Ref<Player> player(SpawnPlayer(a));
         const net::NetworkId id = player->Object()->Id();
-        auto* inventory = player->GetComponent<game::Inventory>();
-        auto* store = player->GetComponent<InventoryUtil>();
+        plat::Ref<game::Inventory> inventory(player->GetComponent<game::Inventory>());
+        plat::Ref<InventoryUtil> store(player->GetComponent<InventoryUtil>());
         Step(10);
         EXPECT_EQ(inventory->ThingsInInventory.Get(), store);
         EXPECT_EQ(TextOf(ui.totalChipsText), "0");

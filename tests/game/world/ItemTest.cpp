@@ -66,7 +66,7 @@ TEST_F(ItemTest, ChipsPileShowsOnePieceAndBackgroundPerChipOnceItsFirstSecondIsO
                         {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.charge);
-        Item* pile = a.ItemOf(SpawnItem(a, kChips, {0, 0, 0}, [&](Item& it) { it.charge = row.charge; }));
+        plat::Ref<Item> pile(a.ItemOf(SpawnItem(a, kChips, {0, 0, 0}, [&](Item& it) { it.charge = row.charge; })));
         ASSERT_NE(pile, nullptr);
         ASSERT_EQ(pile->chipsVisual.size(), 9u);
         ASSERT_EQ(pile->chipsVisualBG.size(), 9u);
@@ -88,7 +88,7 @@ TEST_F(ItemTest, SceneItemsWaitForTheSessionBeforeTheirFirstSecondStarts) {
     plat::Json objects = plat::Json::array();
     objects.push_back({{"id", 100}, {"name", "Chips"}, {"instance", kChips}, {"transform", {{"p", {1, 0, 1}}}}});
     Peer& a = AddPeer("Level 0", objects);
-    Item* pile = a.world->FindObjectOfType<Item>();
+    plat::Ref<Item> pile(a.world->FindObjectOfType<Item>());
     ASSERT_NE(pile, nullptr);
     a.world->Step(180);
     EXPECT_FALSE(pile->cooldownOver);
@@ -153,7 +153,7 @@ TEST_F(ItemTest, LooseItemSinksToTheFloorAfterItsFirstSecond) {
     Join(b);
     const net::NetworkId id = SpawnItem(a, kFlashlight, {1, 0.5f, 1});
     const net::NetworkId door = SpawnItem(a, kExitDoor, {-3, 0.5f, 1});
-    Item* item = a.ItemOf(id);
+    plat::Ref<Item> item(a.ItemOf(id));
     Step(55);
     EXPECT_FLOAT_EQ(item->GetTransform().Position().y, 0.5f) << "no fall in the first second";
     // 0.02 per tick until the ground ray (0.025 from 0.005 above) finds the floor.
@@ -178,7 +178,7 @@ TEST_F(ItemTest, ItemFallingBelowMinusFiveComesBackToItsEntryPosition) {
     Peer& a = AddPeer("Level 0");
     Join(a);
     const plat::Vector3 start{30, 1, 30};  // beyond the floor's edge
-    Item* item = a.ItemOf(SpawnItem(a, kFlashlight, start));
+    plat::Ref<Item> item(a.ItemOf(SpawnItem(a, kFlashlight, start)));
     float lowest = 10;
     bool back = false;
     for (int i = 0; i < 60 * 8 && !back; ++i) {
