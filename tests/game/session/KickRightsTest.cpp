@@ -40,15 +40,15 @@ protected:
         if (verified) cluster = net::Cluster(VerifyingService());
         for (const Account& acc : accounts) {
             PlayerPeer& p = AddPeer(acc);
-            Player* own = SpawnOwn(p, {static_cast<float>(3 * players.size()), 0, 0},
+            plat::Ref<Player> own = SpawnOwn(p, {static_cast<float>(3 * players.size()), 0, 0},
                                    [&](Player& player) { player.rank = acc.rank; });
-            ASSERT_NE(own, nullptr);
+            ASSERT_TRUE(own);
             players.push_back(own);
             cluster.Step(3);
         }
         cluster.Step(4);
     }
-    void Kick(PlayerPeer& from, Player* target) {
+    void Kick(PlayerPeer& from, const plat::Ref<Player>& target) {
         plat::CurrentWorldScope scope(*from.world);
         Player* copy = from.CopyOf(target);
         ASSERT_NE(copy, nullptr);
@@ -63,7 +63,7 @@ protected:
                p.Text(UIStuff::Get().errorText) == LangStrings::Get().kickedByAdminMessage;
     }
 
-    std::vector<Player*> players;
+    std::vector<plat::Ref<Player>> players;
 };
 
 TEST_F(KickRightsTest, ASelfWrittenRankCannotKickAndAVerifiedAdministratorCan) {
