@@ -206,8 +206,19 @@ void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
         if (auto* animator = menuCanvasAnimator.Get()) animator->SetTrigger("Wake Up");
         return;
     }
+    StartRoutine(LoadTheStartupCutscene());
+}
+
+// A cutscene that cannot be loaded must not leave the player on the loading
+// panel: the menu stays, with the unknown-error pair.
+plat::Routine UIStuffSetter::LoadTheStartupCutscene() {
     UIStuff::ShowLoading("Loading the startup cutscene...");
-    GetWorld().LoadScene("Scenes/Brasquell Headquarters");
+    auto load = GetWorld().LoadScene("Scenes/Brasquell Headquarters");
+    co_await load;
+    if (!load->Cancelled()) co_return;
+    const LangStrings& s = LangStrings::Get();
+    UIStuff::HideLoading();
+    UIStuff::ShowError(s.errorUnknownTitle, s.errorUnknownMessage);
 }
 
 void UIStuffSetter::ShowCustomizationIfUserHasDoneTheStartupProcess() {

@@ -92,6 +92,7 @@ public:
 
 private:
     void Publish();
+    plat::Routine LoadTheStartupCutscene();
     static float ExposureFor(std::string_view sceneName);
     std::optional<double> DropAmountValue() const;
     void SetDropAmount(double value);

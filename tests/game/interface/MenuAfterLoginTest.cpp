@@ -1,6 +1,8 @@
 // The road of a new player: the login menu (a login, or the offline choice),
 // the menu scene, and a single-player session of "Level 0".
 #include "game/account/StartupFixture.h"
+#include "game/core/UIStuffSetter.h"
+#include "platform/anim/Animator.h"
 #include "platform/net/NetworkRunner.h"
 #include "support/GameUi.h"
 
@@ -46,3 +48,37 @@ TEST_F(MenuAfterLoginTest, TheOfflineChoiceOpensTheMenuAndSinglePlayerPlaysLevel
 }
 
 }  // namespace
+
+// The menu's opening step: a player with a character wakes the start menu; a
+// new player goes to the first-run cutscene, and when that cannot be loaded
+// the menu stays with an error rather than an endless loading panel.
+TEST_F(MenuAfterLoginTest, TheOpeningStepWakesTheMenuOrReportsACutsceneThatCannotLoad) {
+    Seed("Alice", "correct horse");
+    Open();
+    ASSERT_TRUE(Press("Menu/LogIn"));
+    ASSERT_TRUE(TypeInto("Account/Username", "Alice"));
+    ASSERT_TRUE(TypeInto("LoginForm/Password", "correct horse"));
+    ASSERT_TRUE(Press("LoginForm/LogIn"));
+    ASSERT_TRUE(WaitUntil([&] { return testing_support::MenuOpen(*world); }));
+    plat::Ref<game::UIStuffSetter> setter = world->FindObjectOfType<game::UIStuffSetter>(true);
+    ASSERT_TRUE(setter);
+    plat::Ref<plat::Animator> canvas = setter->menuCanvasAnimator;
+    ASSERT_TRUE(canvas);
+
+    // No character yet: slot 0 holds no comma.
+    game::AccountInfo::Get().equipped_skins = {"", "", "", ""};
+    ASSERT_TRUE(ui->Click("WakeUp/Continue"));
+    ASSERT_TRUE(WaitUntil([&] { return ui->Visible("Interface/ErrorPanel"); }));
+    EXPECT_EQ(world->ActiveScene().name, "Menu");
+    EXPECT_EQ(ui->Text("Interface/ErrorPanel/Window/Title"), game::LangStrings::Get().errorUnknownTitle);
+    plat::GameObject* loading = game::UIStuff::Get().loadingPanel.Get();
+    EXPECT_FALSE(loading && loading->ActiveInHierarchy()) << "the player is left on the loading panel";
+    EXPECT_FALSE(canvas->IsTriggerSet("Wake Up"));
+
+    // With a character the same step only wakes the start menu.
+    game::AccountInfo::Get().equipped_skins = {"M,red,red,red,red,red,None", "", "", ""};
+    setter->ShowTheStartMenuOrLoadTheStartupCutscene();
+    world->Step(1);
+    EXPECT_EQ(world->ActiveScene().name, "Menu");
+    EXPECT_TRUE(canvas->IsTriggerSet("Wake Up") || canvas->IsInState("Start Menu"));
+}
