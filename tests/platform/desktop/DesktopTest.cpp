@@ -200,4 +200,28 @@ TEST(ClientScreenshotTest, StartupAndLevelZeroRender) {
     std::filesystem::remove_all(dir);
 }
 
+// --help lists the scenes --scene takes, from the build list of the content
+// folder given (no display needed).
+TEST(ClientHelpTest, ListsTheBuildListsScenes) {
+    auto dir = std::filesystem::temp_directory_path() / ("vayle-help-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "content/Project");
+    std::ofstream(dir / "content/Project/build.json")
+        << R"({"scenes": ["Assets/Scenes/Courtyard.scene", "Assets/Scenes/Levels/Level Seven.scene"]})";
+    auto help = [&](const std::string& content) {
+        std::string cmd = std::string("\"") + VAYLE_CLIENT + "\" " + content + " --help > \"" + (dir / "help.txt").string() + "\" 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(dir / "help.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string shipped = help("");
+    for (const char* scene : {"Startup", "Menu", "Level 0", "Level Fun =)", "The Manila Room"})
+        EXPECT_NE(shipped.find(std::string("  ") + scene + "\n"), std::string::npos) << scene << " in\n" << shipped;
+    EXPECT_EQ(shipped.find(".scene"), std::string::npos);
+    std::string other = help("--content \"" + (dir / "content").string() + "\"");
+    EXPECT_NE(other.find("  Courtyard\n"), std::string::npos) << other;
+    EXPECT_NE(other.find("  Level Seven\n"), std::string::npos) << other;
+    EXPECT_EQ(other.find("Level 0"), std::string::npos) << other;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
