@@ -60,6 +60,7 @@ std::unique_ptr<DesktopClient> DesktopClient::Open(World& world, const ClientOpt
     c->overlay = std::make_unique<DevOverlay>(world, *c->renderer);
     DesktopClient* self = c.get();
     c->renderer->drawOverlay = [self](int w, int h) { self->DrawOverlay(w, h); };
+    c->renderer->buildWorldUi = [self](std::vector<WorldUiBatch>& out) { self->ui->DrawWorld(out); };
     world.State<RenderPipeline>().SetBackend(c->renderer.get());
     if (options.audio) c->audio = std::make_unique<AlAudio>(world);
     return c;

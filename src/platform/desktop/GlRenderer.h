@@ -50,6 +50,14 @@ private:
     std::map<uint32_t, unsigned> solids;
 };
 
+// World-space interface geometry of one image or the glyph atlas: triangles
+// of (x, y, z, u, v, r, g, b, a), colours as authored in sRGB.
+struct WorldUiBatch {
+    unsigned texture = 0;
+    int layer = 0;
+    std::vector<float> vertices;
+};
+
 class GlRenderer : public RenderBackend {
 public:
     // Needs a current OpenGL 3.3 core context.
@@ -62,6 +70,9 @@ public:
     bool Ok() const { return ok; }
     // Draws the screen-overlay UI into the window after the last camera.
     std::function<void(int width, int height)> drawOverlay;
+    // The frame's world-space canvases, asked once a frame and drawn into
+    // every camera that sees their layer, depth-tested against the scene.
+    std::function<void(std::vector<WorldUiBatch>& out)> buildWorldUi;
     GlImageCache& Images() { return images; }
     // The window's pixels as they are now (call before presenting).
     RgbaImage ReadScreen() const;
@@ -145,6 +156,7 @@ private:
     void CopyInto(const RenderTargetHandle& dst, unsigned source, Vector4 scaleBias);
     void SetLights(Program& p, const Frame& f, const DrawRequest& d);
     void RestoreCameraState(const Frame& f);
+    void DrawWorldUi(const Frame& f);
     void WarnOnce(const std::string& text);
 
     World& world;
@@ -152,7 +164,9 @@ private:
     Log& log;
     GlImageCache images;
     bool ok = true;
-    Program lit, unlit, skybox, blit, post, bloomPrefilter, blur, particles;
+    Program lit, unlit, skybox, blit, post, bloomPrefilter, blur, particles, worldUi;
+    std::vector<WorldUiBatch> worldUiBatches;
+    uint64_t worldUiFrame = 0;
     unsigned emptyVao = 0;
     unsigned particleVao = 0, particleVbo = 0;
     unsigned screenFbo = 0, screenColor = 0;
