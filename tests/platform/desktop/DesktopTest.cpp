@@ -10,12 +10,15 @@
 #include <set>
 #include <string>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include "platform/core/World.h"
 #include "platform/desktop/Codecs.h"
 #include "platform/desktop/DesktopClient.h"
 #include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/Window.h"
+#include "ServerWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
@@ -155,6 +158,42 @@ TEST_F(DesktopTest, DrawsTheUiOverTheScene) {
     for (int y = 135 - 20; y < 135 + 20; ++y)
         for (int x = 240 - 60; x < 240 + 60; ++x) inked += PixelAt(image, x, y).r < 80;
     EXPECT_GT(inked, 300);  // the letters
+}
+
+// A fullscreen request that no window manager carries out leaves the window
+// at its size: the picture, the camera's aspect and the application's screen
+// size follow the window the X server really has, not the screen's size.
+TEST(FullscreenTest, ThePictureFollowsTheRealWindowSize) {
+    WorldOptions o;
+    o.contentDir = CONTENT_DIR;
+    World world(o);
+    world.MakeCurrent();
+    desktop::ClientOptions c;
+    c.width = 480;
+    c.height = 270;
+    c.fullscreen = true;
+    c.audio = false;
+    std::string error;
+    auto client = desktop::DesktopClient::Open(world, c, error);
+    if (!client) GTEST_SKIP() << "no display: " << error;
+    auto* camera = world.CreateGameObject("Camera")->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0, 0, 1, 1};
+    camera->renderPostProcessing = false;
+    for (int i = 0; i < 3; ++i) client->Frame(1.0 / 60.0);
+    client->Frame(1.0 / 60.0, true);
+    int realWidth = 0, realHeight = 0;
+    ASSERT_TRUE(desktoptest::ServerWindowSize(client->GetWindow().Handle(), realWidth, realHeight)) << "not an X11 display";
+    const RgbaImage& image = client->Captured();
+    EXPECT_EQ(image.width, realWidth);
+    EXPECT_EQ(image.height, realHeight);
+    EXPECT_EQ(world.App().screenWidth, realWidth);
+    EXPECT_EQ(world.App().screenHeight, realHeight);
+    EXPECT_NEAR(camera->Aspect(), static_cast<float>(realWidth) / static_cast<float>(realHeight), 1e-4f);
+    // The whole window shows the camera, its far corner included.
+    Color32 corner = PixelAt(image, image.width - 1, 0);
+    EXPECT_EQ(corner.b, 255);
+    EXPECT_EQ(corner.r, 0);
 }
 
 // The client itself: the start-up scene, then Level 0, each saved as a
