@@ -3,7 +3,8 @@
 // one pass per camera. Each camera draws into its own linear, floating-point
 // colour and depth targets (so passes can read and write the camera colour
 // and sample its depth), gets post-processing there, and is then copied
-// into its target texture or the frame's screen image. At the end of the
+// into its target texture or the frame's screen image; world-space canvases
+// are drawn into it just before, depth-tested. At the end of the
 // frame the screen image is encoded to sRGB into the window and the
 // overlay (the UI) is drawn on top.
 #include <cstdint>
