@@ -13,6 +13,8 @@
 #include "game/GameTypes.h"
 #include "game/account/BackendSettings.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/core/Project.h"
 #include "platform/core/World.h"
 #include "platform/desktop/DesktopClient.h"
 #include "platform/net/EnetLink.h"
@@ -20,7 +22,20 @@
 
 namespace {
 
-void PrintHelp() {
+// The scene names --scene takes: the build list of the content's project.
+std::string SceneNames(const std::string& contentDir) {
+    plat::Log log;
+    std::string out;
+    for (const std::string& path : plat::ProjectSettings::Load(contentDir, log).buildScenes) {
+        size_t slash = path.find_last_of('/');
+        std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (name.ends_with(".scene")) name.resize(name.size() - 6);
+        out += "                       " + name + "\n";
+    }
+    return out.empty() ? "                       (none: the content folder has no build list)\n" : out;
+}
+
+void PrintHelp(const std::string& contentDir) {
     std::printf(
         "Usage: vayle [options]\n"
         "  Opens the game window and plays from the start-up scene. The window's\n"
@@ -32,7 +47,9 @@ void PrintHelp() {
         "  --frames N         stop after N frames (windowed: run until closed)\n"
         "  --screenshot PATH  save the last frame as a PNG; the frames then run on a\n"
         "                     fixed 60 frames a second clock\n"
-        "  --scene NAME       start from this scene instead of the start-up scene\n"
+        "  --scene NAME       start from this scene instead of the start-up scene;\n"
+        "                     the scenes of the build list:\n"
+        "%s"
         "  --size WxH         window size in windowed mode (default 1280x720)\n"
         "  --content DIR      content folder\n"
         "  --data DIR         persistent data folder (preferences, and the saved login\n"
@@ -43,10 +60,12 @@ void PrintHelp() {
         "                     (its TLS front door; also the setting \"sessionServer\");\n"
         "                     without one, sessions stay inside this process\n"
         "  --session-ca FILE  the certificate the session server is trusted by (also\n"
-        "                     \"sessionServerCa\"; default: the system's trust store)\n");
+        "                     \"sessionServerCa\"; default: the system's trust store)\n",
+        SceneNames(contentDir).c_str());
 }
 
 struct Args {
+    bool help = false;
     bool headless = false;
     std::optional<int> frames;
     std::string screenshot;
@@ -65,8 +84,7 @@ int ParseArgs(int argc, char** argv, Args& a) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
         if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            return -1;
+            a.help = true;
         } else if (arg == "--settings") {
             a.settings = next();
         } else if (arg == "--session-server") {
@@ -106,9 +124,14 @@ int ParseArgs(int argc, char** argv, Args& a) {
             a.dataDir = next();
         } else {
             std::fprintf(stderr, "Unknown option %s\n", arg.c_str());
-            PrintHelp();
+            PrintHelp(a.contentDir);
             return 2;
         }
+    }
+    if (a.help) {
+        // After the other options, so the list is that of --content's folder.
+        PrintHelp(a.contentDir);
+        return -1;
     }
     return 0;
 }

@@ -31,6 +31,8 @@ public:
     bool IsActiveAndEnabled() const;
     bool Started() const { return started; }
     bool Created() const { return created; }
+    // Rises with every component attached in the world: creation order.
+    uint64_t CreationSeq() const { return creationSeq; }
 
     // The registered type, or null for components only made in code.
     const ComponentType* Type() const { return type; }

@@ -60,6 +60,7 @@ std::unique_ptr<DesktopClient> DesktopClient::Open(World& world, const ClientOpt
     c->overlay = std::make_unique<DevOverlay>(world, *c->renderer);
     DesktopClient* self = c.get();
     c->renderer->drawOverlay = [self](int w, int h) { self->DrawOverlay(w, h); };
+    c->renderer->buildWorldUi = [self](std::vector<WorldUiBatch>& out) { self->ui->DrawWorld(out); };
     world.State<RenderPipeline>().SetBackend(c->renderer.get());
     if (options.audio) c->audio = std::make_unique<AlAudio>(world);
     return c;
@@ -83,6 +84,11 @@ DesktopClient::~DesktopClient() {
 void DesktopClient::DrawOverlay(int width, int height) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // SDL's own idea of the window's size can be the screen's (a fullscreen
+    // request no window manager carried out); draw at the measured size.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {static_cast<float>(window->WindowWidth()), static_cast<float>(window->WindowHeight())};
+    io.DisplayFramebufferScale = {window->PixelScale().x, window->PixelScale().y};
     ImGui::NewFrame();
     ui->Draw(*ImGui::GetBackgroundDrawList(), width, height, window->PixelScale());
     overlay->Draw(lastDt);

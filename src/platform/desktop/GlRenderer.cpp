@@ -189,7 +189,8 @@ GlRenderer::GlRenderer(World& w, Assets& a, Log& l) : world(w), assets(a), log(l
          Compile(blit, kFullscreenVertex, kBlitFragment, "Blit") && Compile(post, kFullscreenVertex, kPostFragment, "Post") &&
          Compile(bloomPrefilter, kFullscreenVertex, kBloomPrefilterFragment, "Bloom") &&
          Compile(blur, kFullscreenVertex, kBlurFragment, "Blur") &&
-         Compile(particles, kParticleVertex, kParticleFragment, "Particles");
+         Compile(particles, kParticleVertex, kParticleFragment, "Particles") &&
+         Compile(worldUi, kParticleVertex, kWorldUiFragment, "WorldUi");
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &particleVao);
     glGenBuffers(1, &particleVbo);
@@ -206,7 +207,7 @@ GlRenderer::GlRenderer(World& w, Assets& a, Log& l) : world(w), assets(a), log(l
 }
 
 GlRenderer::~GlRenderer() {
-    for (Program* p : {&lit, &unlit, &skybox, &blit, &post, &bloomPrefilter, &blur, &particles})
+    for (Program* p : {&lit, &unlit, &skybox, &blit, &post, &bloomPrefilter, &blur, &particles, &worldUi})
         if (p->id) glDeleteProgram(p->id);
     for (auto& [key, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
@@ -796,8 +797,48 @@ void GlRenderer::PostProcess(const RenderingData&, const VolumeStack& stack) {
     RestoreCameraState(f);
 }
 
+void GlRenderer::DrawWorldUi(const Frame& f) {
+    if (!buildWorldUi) return;
+    if (worldUiFrame != frameCount) {
+        worldUiFrame = frameCount;
+        worldUiBatches.clear();
+        buildWorldUi(worldUiBatches);
+    }
+    const Camera* cam = f.data->camera;
+    bool any = false;
+    for (const WorldUiBatch& b : worldUiBatches) any |= !b.vertices.empty() && (!cam || cam->cullingMask.Contains(b.layer));
+    if (!any) return;
+    // Over the finished picture, behind whatever the scene put in front.
+    glBindFramebuffer(GL_FRAMEBUFFER, f.target->fbo[f.target->current]);
+    glViewport(0, 0, f.target->width, f.target->height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(worldUi.id);
+    glUniformMatrix4fv(worldUi.U("uViewProjection"), 1, GL_FALSE, f.viewProjection.m);
+    glUniform1i(worldUi.U("uImage"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    for (const WorldUiBatch& b : worldUiBatches) {
+        if (b.vertices.empty() || (cam && !cam->cullingMask.Contains(b.layer))) continue;
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : images.Solid(Color::White()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(float)), b.vertices.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size() / 9));
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+}
+
 void GlRenderer::EndCamera(const RenderingData& data) {
     if (frames.empty()) return;
+    DrawWorldUi(frames.back());
     CameraTarget& t = *frames.back().target;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

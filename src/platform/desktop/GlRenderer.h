@@ -3,7 +3,8 @@
 // one pass per camera. Each camera draws into its own linear, floating-point
 // colour and depth targets (so passes can read and write the camera colour
 // and sample its depth), gets post-processing there, and is then copied
-// into its target texture or the frame's screen image. At the end of the
+// into its target texture or the frame's screen image; world-space canvases
+// are drawn into it just before, depth-tested. At the end of the
 // frame the screen image is encoded to sRGB into the window and the
 // overlay (the UI) is drawn on top.
 #include <cstdint>
@@ -50,6 +51,14 @@ private:
     std::map<uint32_t, unsigned> solids;
 };
 
+// World-space interface geometry of one image or the glyph atlas: triangles
+// of (x, y, z, u, v, r, g, b, a), colours as authored in sRGB.
+struct WorldUiBatch {
+    unsigned texture = 0;
+    int layer = 0;
+    std::vector<float> vertices;
+};
+
 class GlRenderer : public RenderBackend {
 public:
     // Needs a current OpenGL 3.3 core context.
@@ -62,6 +71,9 @@ public:
     bool Ok() const { return ok; }
     // Draws the screen-overlay UI into the window after the last camera.
     std::function<void(int width, int height)> drawOverlay;
+    // The frame's world-space canvases, asked once a frame and drawn into
+    // every camera that sees their layer, depth-tested against the scene.
+    std::function<void(std::vector<WorldUiBatch>& out)> buildWorldUi;
     GlImageCache& Images() { return images; }
     // The window's pixels as they are now (call before presenting).
     RgbaImage ReadScreen() const;
@@ -145,6 +157,7 @@ private:
     void CopyInto(const RenderTargetHandle& dst, unsigned source, Vector4 scaleBias);
     void SetLights(Program& p, const Frame& f, const DrawRequest& d);
     void RestoreCameraState(const Frame& f);
+    void DrawWorldUi(const Frame& f);
     void WarnOnce(const std::string& text);
 
     World& world;
@@ -152,7 +165,9 @@ private:
     Log& log;
     GlImageCache images;
     bool ok = true;
-    Program lit, unlit, skybox, blit, post, bloomPrefilter, blur, particles;
+    Program lit, unlit, skybox, blit, post, bloomPrefilter, blur, particles, worldUi;
+    std::vector<WorldUiBatch> worldUiBatches;
+    uint64_t worldUiFrame = 0;
     unsigned emptyVao = 0;
     unsigned particleVao = 0, particleVbo = 0;
     unsigned screenFbo = 0, screenColor = 0;

@@ -233,4 +233,18 @@ void main() {
 }
 )";
 
+const char* const kWorldUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uImage;
+out vec4 fragColor;
+vec3 ToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+void main() {
+    vec4 c = texture(uImage, vUv) * vColor;
+    fragColor = vec4(ToLinear(clamp(c.rgb, 0.0, 1.0)), c.a);
+}
+)";
+
 }  // namespace plat::desktop::glsl

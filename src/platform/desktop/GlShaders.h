@@ -17,5 +17,8 @@ extern const char* const kBlurFragment;
 // Camera-facing particle quads built on the CPU.
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
+// World-space interface quads (same vertices as particles), colours and
+// images as authored in sRGB.
+extern const char* const kWorldUiFragment;
 
 }  // namespace plat::desktop::glsl

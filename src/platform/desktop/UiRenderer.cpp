@@ -29,10 +29,14 @@ ImU32 Packed(Color c) {
     return IM_COL32(b.r, b.g, b.b, b.a);
 }
 
-Vector2 Apply(const Matrix4& m, Vector2 p) {
-    Vector3 q = m.MultiplyPoint3x4({p.x, p.y, 0});
-    return {q.x, q.y};
-}
+// Screen canvases map to pixels (z unused), world canvases into the world.
+Vector3 Apply(const Matrix4& m, Vector2 p) { return m.MultiplyPoint3x4({p.x, p.y, 0}); }
+
+// Glyphs of world canvases are rasterised at this many texels a canvas unit.
+constexpr float kWorldTextTexels = 2;
+
+// A text without a font of its own is drawn with the system's sans face.
+constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The point where a ray from the centre of the unit square leaves it.
 Vector2 SquareRim(float angle) {
@@ -43,16 +47,36 @@ Vector2 SquareRim(float angle) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(World& w, GlImageCache& i) : world(w), images(i), atlas(w.GetLog()) {}
+UiRenderer::UiRenderer(World& w, GlImageCache& i)
+    : world(w), images(i), atlas(w.GetLog()), defaultFont("Default", kDefaultFontFile, nullptr) {}
+
+UiRenderer::~UiRenderer() = default;
+
+void UiRenderer::WorldTriangles(std::initializer_list<Vector3> points, std::initializer_list<Vector2> uvs, unsigned texture,
+                                Color c) {
+    if (worldOut->empty() || worldOut->back().texture != texture || worldOut->back().layer != worldLayer)
+        worldOut->push_back({texture, worldLayer, {}});
+    std::vector<float>& v = worldOut->back().vertices;
+    auto uv = uvs.begin();
+    for (Vector3 p : points) {
+        v.insert(v.end(), {p.x, p.y, p.z, uv->x, uv->y, c.r, c.g, c.b, c.a});
+        ++uv;
+    }
+}
 
 Vector2 UiRenderer::ToList(Vector2 s) const {
     return {s.x / scale.x, (static_cast<float>(height) - s.y) / scale.y};
 }
 
 void UiRenderer::AddQuad(const Quad& q, unsigned texture, Color c) {
+    if (worldOut) {
+        WorldTriangles({q.p[0], q.p[1], q.p[2], q.p[0], q.p[2], q.p[3]}, {q.uv[0], q.uv[1], q.uv[2], q.uv[0], q.uv[2], q.uv[3]},
+                       texture, c);
+        return;
+    }
     ImVec2 p[4], uv[4];
     for (int i = 0; i < 4; ++i) {
-        Vector2 l = ToList(q.p[i]);
+        Vector2 l = ToList({q.p[i].x, q.p[i].y});
         p[i] = {l.x, l.y};
         uv[i] = {q.uv[i].x, q.uv[i].y};
     }
@@ -61,16 +85,21 @@ void UiRenderer::AddQuad(const Quad& q, unsigned texture, Color c) {
     else list->AddQuadFilled(p[0], p[1], p[2], p[3], Packed(c));
 }
 
-void UiRenderer::AddFan(Vector2 center, Vector2 centerUv, const std::vector<Vector2>& rim,
+void UiRenderer::AddFan(Vector3 center, Vector2 centerUv, const std::vector<Vector3>& rim,
                         const std::vector<Vector2>& rimUv, unsigned texture, Color c) {
     if (rim.size() < 2) return;
+    if (worldOut) {
+        for (size_t i = 0; i + 1 < rim.size(); ++i)
+            WorldTriangles({center, rim[i], rim[i + 1]}, {centerUv, rimUv[i], rimUv[i + 1]}, texture, c);
+        return;
+    }
     ImTextureID id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture));
     list->PushTextureID(id);
     const int tris = static_cast<int>(rim.size()) - 1;
     list->PrimReserve(tris * 3, tris * 3);
     ImU32 col = Packed(c);
-    auto vtx = [&](Vector2 p, Vector2 uv) {
-        Vector2 l = ToList(p);
+    auto vtx = [&](Vector3 p, Vector2 uv) {
+        Vector2 l = ToList({p.x, p.y});
         list->PrimWriteVtx({l.x, l.y}, {uv.x, uv.y}, col);
         list->PrimWriteIdx(static_cast<ImDrawIdx>(list->_VtxCurrentIdx - 1));
     };
@@ -138,7 +167,8 @@ void UiRenderer::DrawImage(const ui::Image& image, const Matrix4& m, const Rect&
                 float start = starts[std::clamp(image.fillOrigin, 0, 3)];
                 float sweep = fill * 2 * kPi * (image.fillClockwise ? -1.0f : 1.0f);
                 const int steps = std::max(2, static_cast<int>(std::ceil(fill * 64)));
-                std::vector<Vector2> rim, rimUv;
+                std::vector<Vector3> rim;
+                std::vector<Vector2> rimUv;
                 Vector2 center = r.Center(), half{r.width / 2, r.height / 2};
                 for (int i = 0; i <= steps; ++i) {
                     Vector2 s = SquareRim(start + sweep * static_cast<float>(i) / static_cast<float>(steps));
@@ -161,11 +191,31 @@ void UiRenderer::DrawRawImage(const ui::RawImage& image, const Matrix4& m, const
     AddQuad(q, texture, c);
 }
 
+const ui::TextLayout& UiRenderer::DefaultFontLayout(const ui::Text& text) {
+    ui::TextLayoutSettings s;
+    s.font = &defaultFont;
+    s.style = {text.color, false, text.fontSize};
+    s.richText = text.richText;
+    s.rtl = text.rtl;
+    auto* rt = text.GetRectTransform();
+    if (text.horizontalOverflow == ui::HorizontalWrapMode::Wrap && rt) s.wrapWidth = std::max(rt->GetRect().width, 0.001f);
+    DefaultLayout& cached = defaultLayouts[&text];
+    if (!cached.valid || cached.text != text.text || cached.size != text.fontSize || cached.color != text.color ||
+        cached.wrap != s.wrapWidth) {
+        cached = {true, text.text, text.fontSize, text.color, s.wrapWidth, ui::LayoutText(text.text, s)};
+    }
+    return cached.layout;
+}
+
 void UiRenderer::DrawText(const ui::Text& text, const Matrix4& m, const Rect& r, Color tint, float groupAlpha) {
     const ui::Font* font = text.font.Get();
-    if (!font || !font->HasFace()) return;
-    const ui::TextLayout& layout = text.Layout();
-    float unit = Vector2{m.At(0, 0), m.At(1, 0)}.Magnitude();  // pixels per canvas unit
+    const bool own = font && font->HasFace();
+    if (!own) font = &defaultFont;
+    if (!font->HasFace()) return;
+    const ui::TextLayout& layout = own ? text.Layout() : DefaultFontLayout(text);
+    // Pixels per canvas unit; world canvases raster at a fixed density and
+    // place each glyph's corners through the canvas's world matrix.
+    const float unit = worldOut ? kWorldTextTexels : Vector2{m.At(0, 0), m.At(1, 0)}.Magnitude();
     float ascender = atlas.Ascender(font->File());
     int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
     float top = row == 0 ? r.YMax() : row == 1 ? r.Center().y + layout.height / 2 : r.YMin() + layout.height;
@@ -186,8 +236,14 @@ void UiRenderer::DrawText(const ui::Text& text, const Matrix4& m, const Rect& r,
             float pen = left + run.x;
             for (char32_t cp : run.glyphs) {
                 const AtlasGlyph& g = atlas.Get(font->File(), pixelSize, run.style.bold, cp);
-                if (g.valid) {
-                    Vector2 at = Apply(m, {pen, baseline});
+                if (g.valid && worldOut) {
+                    float x0 = pen + static_cast<float>(g.left) / unit, x1 = x0 + static_cast<float>(g.width) / unit;
+                    float y0 = baseline + static_cast<float>(g.top) / unit, y1 = y0 - static_cast<float>(g.height) / unit;
+                    Quad q{{Apply(m, {x0, y1}), Apply(m, {x1, y1}), Apply(m, {x1, y0}), Apply(m, {x0, y0})},
+                           {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}}};
+                    AddQuad(q, atlas.Texture(), c);
+                } else if (g.valid) {
+                    Vector3 at = Apply(m, {pen, baseline});
                     Vector2 a = ToList({at.x + static_cast<float>(g.left), at.y + static_cast<float>(g.top)});
                     Vector2 b = ToList({at.x + static_cast<float>(g.left + g.width), at.y + static_cast<float>(g.top - g.height)});
                     list->AddImage(id, {a.x, a.y}, {b.x, b.y}, {g.u0, g.v0}, {g.u1, g.v1}, Packed(c));
@@ -219,7 +275,8 @@ void UiRenderer::DrawCarets(float time) {
         float h = text->font->LineHeight(text->fontSize);
         float top = row == 0 ? r.YMax() : row == 1 ? r.Center().y + h / 2 : r.YMin() + h;
         const Matrix4& m = rt->CanvasMatrix();
-        Vector2 a = ToList(Apply(m, {left + x, top})), b = ToList(Apply(m, {left + x, top - h}));
+        Vector3 p0 = Apply(m, {left + x, top}), p1 = Apply(m, {left + x, top - h});
+        Vector2 a = ToList({p0.x, p0.y}), b = ToList({p1.x, p1.y});
         list->AddLine({a.x, a.y}, {b.x, b.y}, Packed(text->color), std::max(1.0f, 2.0f / scale.x));
     }
 }
@@ -284,23 +341,50 @@ bool UiRenderer::Press(Vector2 point) {
 }
 
 bool UiRenderer::WorldMatrix(const ui::Graphic& g, Matrix4& m) const {
-    // Canvas space of the root canvas, through its transform and the main
-    // camera, to screen pixels: only the element's own plane is kept.
+    // Canvas space of the root canvas, through its transform, to the world.
     const ui::Canvas* canvas = ui::CanvasOf(*g.gameObject);
     if (!canvas) return false;
     const ui::Canvas* root = const_cast<ui::Canvas*>(canvas)->RootCanvas();
-    Camera* cam = Camera::Main(world);
-    if (!cam || !root) return false;
-    Matrix4 toWorld = root->GetTransform().LocalToWorldMatrix() * g.GetRectTransform()->CanvasMatrix();
-    Vector3 o = cam->WorldToScreenPoint(toWorld.MultiplyPoint3x4({0, 0, 0}));
-    Vector3 x = cam->WorldToScreenPoint(toWorld.MultiplyPoint3x4({1, 0, 0}));
-    Vector3 y = cam->WorldToScreenPoint(toWorld.MultiplyPoint3x4({0, 1, 0}));
-    if (o.z <= 0 || x.z <= 0 || y.z <= 0) return false;
-    m = Matrix4::Identity();
-    m.At(0, 0) = x.x - o.x, m.At(1, 0) = x.y - o.y;
-    m.At(0, 1) = y.x - o.x, m.At(1, 1) = y.y - o.y;
-    m.At(0, 3) = o.x, m.At(1, 3) = o.y;
+    if (!root) return false;
+    m = root->GetTransform().LocalToWorldMatrix() * g.GetRectTransform()->CanvasMatrix();
     return true;
+}
+
+std::unordered_map<const ui::Graphic*, Color> UiRenderer::SelectableTints() const {
+    std::unordered_map<const ui::Graphic*, Color> tints;
+    for (auto* s : world.FindObjectsOfType<ui::Selectable>())
+        if (auto* g = s->targetGraphic.Get()) tints[g] = s->CurrentTint();
+    return tints;
+}
+
+void UiRenderer::DrawGraphic(const ui::DrawItem& item, const Matrix4& m, const std::unordered_map<const ui::Graphic*, Color>& tints) {
+    const ui::Graphic* g = item.graphic;
+    auto* rt = g->GetRectTransform();
+    Color tint = Color::White();
+    if (auto it = tints.find(g); it != tints.end()) tint = it->second;
+    float groupAlpha = g->color.a > 0 ? item.alpha / g->color.a : 0;
+    Color c = g->color * tint;
+    c.a = item.alpha * tint.a;
+    if (auto* text = dynamic_cast<const ui::Text*>(g)) DrawText(*text, m, rt->GetRect(), tint, groupAlpha);
+    else if (auto* image = dynamic_cast<const ui::Image*>(g)) DrawImage(*image, m, rt->GetRect(), c);
+    else if (auto* raw = dynamic_cast<const ui::RawImage*>(g)) DrawRawImage(*raw, m, rt->GetRect(), c);
+}
+
+void UiRenderer::DrawWorld(std::vector<WorldUiBatch>& out) {
+    auto* ui = world.FindState<ui::UiSystem>();
+    if (!ui) return;
+    if (defaultLayouts.size() > 512) defaultLayouts.clear();
+    const auto tints = SelectableTints();
+    worldOut = &out;
+    for (const ui::DrawItem& item : ui->DrawList()) {
+        if (item.canvas->renderMode != ui::RenderMode::World || item.alpha <= 0 || !item.graphic->GetRectTransform())
+            continue;
+        Matrix4 m;
+        if (!WorldMatrix(*item.graphic, m)) continue;
+        worldLayer = item.graphic->gameObject->Layer();
+        DrawGraphic(item, m, tints);
+    }
+    worldOut = nullptr;
 }
 
 void UiRenderer::Draw(ImDrawList& target, int w, int h, Vector2 pixelScale) {
@@ -310,17 +394,14 @@ void UiRenderer::Draw(ImDrawList& target, int w, int h, Vector2 pixelScale) {
     atlas.BeginFrame();
     auto* ui = world.FindState<ui::UiSystem>();
     if (!ui) return;
-    // Tints of selectables, by the graphic they colour.
-    std::unordered_map<const ui::Graphic*, Color> tints;
-    for (auto* s : world.FindObjectsOfType<ui::Selectable>())
-        if (auto* g = s->targetGraphic.Get()) tints[g] = s->CurrentTint();
+    const auto tints = SelectableTints();
     const ImVec2 full{static_cast<float>(w) / scale.x, static_cast<float>(h) / scale.y};
     for (const ui::DrawItem& item : ui->DrawList()) {
+        // World canvases are drawn in the cameras' pass, behind the scene's walls.
+        if (item.canvas->renderMode == ui::RenderMode::World) continue;
         const ui::Graphic* g = item.graphic;
         auto* rt = g->GetRectTransform();
         if (!rt || item.alpha <= 0) continue;
-        Matrix4 m = rt->CanvasMatrix();
-        if (item.canvas->renderMode == ui::RenderMode::World && !WorldMatrix(*g, m)) continue;
         Rect clip;
         bool clipped = ui::MaskClip(*g->gameObject, clip);
         if (clipped) {
@@ -329,14 +410,7 @@ void UiRenderer::Draw(ImDrawList& target, int w, int h, Vector2 pixelScale) {
         } else {
             list->PushClipRect({0, 0}, full, false);
         }
-        Color tint = Color::White();
-        if (auto it = tints.find(g); it != tints.end()) tint = it->second;
-        float groupAlpha = g->color.a > 0 ? item.alpha / g->color.a : 0;
-        Color c = g->color * tint;
-        c.a = item.alpha * tint.a;
-        if (auto* text = dynamic_cast<const ui::Text*>(g)) DrawText(*text, m, rt->GetRect(), tint, groupAlpha);
-        else if (auto* image = dynamic_cast<const ui::Image*>(g)) DrawImage(*image, m, rt->GetRect(), c);
-        else if (auto* raw = dynamic_cast<const ui::RawImage*>(g)) DrawRawImage(*raw, m, rt->GetRect(), c);
+        DrawGraphic(item, rt->CanvasMatrix(), tints);
         list->PopClipRect();
     }
     list->PushClipRect({0, 0}, full, false);

@@ -1,10 +1,17 @@
 #include "platform/desktop/Window.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include "platform/core/World.h"
 
 namespace plat::desktop {
+
+namespace {
+// The size the window server gives the window, where it can be asked (X11).
+bool ServerWindowSize(SDL_Window* window, int& width, int& height);
+}  // namespace
 
 std::optional<KeyCode> Window::KeyOf(int scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
@@ -94,6 +101,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     SDL_GL_MakeCurrent(w->window, w->context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     w->fullscreen = options.fullscreen;
+    w->Measure();
     SDL_StartTextInput();
     return w;
 }
@@ -105,27 +113,30 @@ Window::~Window() {
     // unloads the GL driver, and a later window would load it again.
 }
 
-int Window::DrawableWidth() const {
+void Window::Measure() {
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    // SDL takes a fullscreen window to be as large as the screen once it has
+    // asked for it, but without a window manager nobody resizes it: the X
+    // server knows the size the window really has (X has no pixel scaling).
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    return w;
-}
-
-int Window::DrawableHeight() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    return h;
+    if (ServerWindowSize(window, w, h)) {
+        windowWidth = drawableWidth = w;
+        windowHeight = drawableHeight = h;
+    }
+    windowWidth = std::max(windowWidth, 1);
+    windowHeight = std::max(windowHeight, 1);
+    drawableWidth = std::max(drawableWidth, 1);
+    drawableHeight = std::max(drawableHeight, 1);
 }
 
 Vector2 Window::PixelScale() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    if (w <= 0 || h <= 0) return {1, 1};
-    return {static_cast<float>(DrawableWidth()) / static_cast<float>(w),
-            static_cast<float>(DrawableHeight()) / static_cast<float>(h)};
+    return {static_cast<float>(drawableWidth) / static_cast<float>(windowWidth),
+            static_cast<float>(drawableHeight) / static_cast<float>(windowHeight)};
 }
 
 void Window::PumpEvents(World& world, const std::function<bool(const SDL_Event&)>& intercept) {
+    Measure();
     Input& input = world.GetInput();
     Vector2 scale = PixelScale();
     const float height = static_cast<float>(DrawableHeight());
@@ -177,6 +188,9 @@ void Window::Sync(World& world) {
         fullscreen = app.fullScreen;
         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
+    // The size the picture is drawn at, read every frame: resizes, screen
+    // mode changes and a window manager's late answer all show here.
+    Measure();
     const Input& input = world.GetInput();
     bool lock = input.LockState() == CursorLockMode::Locked;
     if (lock != locked) {
@@ -197,6 +211,31 @@ void Window::Sync(World& world) {
 
 void Window::Swap() { SDL_GL_SwapWindow(window); }
 
+}  // namespace plat::desktop
+
+// Xlib's headers define macros (None, Status, ...) that clash with our names,
+// so they come in only here, after everything else.
+#include <SDL_syswm.h>
+
+namespace plat::desktop {
+namespace {
+bool ServerWindowSize(SDL_Window* window, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+    if (attributes.width <= 0 || attributes.height <= 0) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+#else
+    (void)window, (void)width, (void)height;
+    return false;
+#endif
+}
+}  // namespace
 }  // namespace plat::desktop
 
 // The session bus connection that SDL's video start-up opens is never freed

@@ -45,8 +45,12 @@ public:
     void Sync(World& world);
     void Swap();
 
-    int DrawableWidth() const;
-    int DrawableHeight() const;
+    // The window's real size in pixels and in points, as last measured
+    // (each frame's events and Sync measure it).
+    int DrawableWidth() const { return drawableWidth; }
+    int DrawableHeight() const { return drawableHeight; }
+    int WindowWidth() const { return windowWidth; }
+    int WindowHeight() const { return windowHeight; }
     // Drawable pixels per window point.
     Vector2 PixelScale() const;
     SDL_Window* Handle() const { return window; }
@@ -56,7 +60,9 @@ public:
 
 private:
     Window() = default;
+    void Measure();
     SDL_Window* window = nullptr;
+    int drawableWidth = 1, drawableHeight = 1, windowWidth = 1, windowHeight = 1;
     void* context = nullptr;
     bool fullscreen = false;
     bool locked = false;

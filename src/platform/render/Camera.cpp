@@ -112,7 +112,11 @@ std::vector<Camera*> Camera::AllCameras(World& world) {
     std::vector<Camera*> out;
     for (auto* c : world.FindObjectsOfType<Camera>())
         if (c->Enabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // The search visits objects in hierarchy order; equal depths draw in the
+    // order the cameras were made, so a camera added later draws over them.
+    std::sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
+        return a->depth != b->depth ? a->depth < b->depth : a->CreationSeq() < b->CreationSeq();
+    });
     return out;
 }
 

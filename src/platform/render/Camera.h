@@ -96,7 +96,7 @@ public:
     // The first enabled camera of an active object tagged "MainCamera", in
     // search order; evaluated at each call.
     static Camera* Main(World& world);
-    // Enabled cameras of active objects, by depth (stable).
+    // Enabled cameras of active objects, by depth, then by creation order.
     static std::vector<Camera*> AllCameras(World& world);
 
     static void Describe(auto& t) {

@@ -2,7 +2,8 @@
 // The render pipeline: renderers with their features, the per-camera loop,
 // command buffers, and the backend that turns it all into pixels.
 //
-// Per frame, in the render phase, for each enabled camera by depth:
+// Per frame, in the render phase, for each enabled camera by depth (equal
+// depths in the order the cameras were made):
 //   1. beginCameraRendering runs for the camera (subscribers may render
 //      other cameras from inside it with RenderSingleCamera);
 //   2. the volume stack is blended for the camera;

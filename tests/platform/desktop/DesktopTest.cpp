@@ -10,12 +10,15 @@
 #include <set>
 #include <string>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include "platform/core/World.h"
 #include "platform/desktop/Codecs.h"
 #include "platform/desktop/DesktopClient.h"
 #include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/Window.h"
+#include "ServerWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
@@ -157,6 +160,42 @@ TEST_F(DesktopTest, DrawsTheUiOverTheScene) {
     EXPECT_GT(inked, 300);  // the letters
 }
 
+// A fullscreen request that no window manager carries out leaves the window
+// at its size: the picture, the camera's aspect and the application's screen
+// size follow the window the X server really has, not the screen's size.
+TEST(FullscreenTest, ThePictureFollowsTheRealWindowSize) {
+    WorldOptions o;
+    o.contentDir = CONTENT_DIR;
+    World world(o);
+    world.MakeCurrent();
+    desktop::ClientOptions c;
+    c.width = 480;
+    c.height = 270;
+    c.fullscreen = true;
+    c.audio = false;
+    std::string error;
+    auto client = desktop::DesktopClient::Open(world, c, error);
+    if (!client) GTEST_SKIP() << "no display: " << error;
+    auto* camera = world.CreateGameObject("Camera")->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0, 0, 1, 1};
+    camera->renderPostProcessing = false;
+    for (int i = 0; i < 3; ++i) client->Frame(1.0 / 60.0);
+    client->Frame(1.0 / 60.0, true);
+    int realWidth = 0, realHeight = 0;
+    ASSERT_TRUE(desktoptest::ServerWindowSize(client->GetWindow().Handle(), realWidth, realHeight)) << "not an X11 display";
+    const RgbaImage& image = client->Captured();
+    EXPECT_EQ(image.width, realWidth);
+    EXPECT_EQ(image.height, realHeight);
+    EXPECT_EQ(world.App().screenWidth, realWidth);
+    EXPECT_EQ(world.App().screenHeight, realHeight);
+    EXPECT_NEAR(camera->Aspect(), static_cast<float>(realWidth) / static_cast<float>(realHeight), 1e-4f);
+    // The whole window shows the camera, its far corner included.
+    Color32 corner = PixelAt(image, image.width - 1, 0);
+    EXPECT_EQ(corner.b, 255);
+    EXPECT_EQ(corner.r, 0);
+}
+
 // The client itself: the start-up scene, then Level 0, each saved as a
 // screenshot that must show the level, not a blank frame.
 TEST(ClientScreenshotTest, StartupAndLevelZeroRender) {
@@ -197,6 +236,30 @@ TEST(ClientScreenshotTest, StartupAndLevelZeroRender) {
     Color32 wall = PixelAt(level, 60, 180);
     EXPECT_GT(wall.r, 40);
     EXPECT_GT(wall.r, wall.b);  // yellow, not grey
+    std::filesystem::remove_all(dir);
+}
+
+// --help lists the scenes --scene takes, from the build list of the content
+// folder given (no display needed).
+TEST(ClientHelpTest, ListsTheBuildListsScenes) {
+    auto dir = std::filesystem::temp_directory_path() / ("vayle-help-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "content/Project");
+    std::ofstream(dir / "content/Project/build.json")
+        << R"({"scenes": ["Assets/Scenes/Courtyard.scene", "Assets/Scenes/Levels/Level Seven.scene"]})";
+    auto help = [&](const std::string& content) {
+        std::string cmd = std::string("\"") + VAYLE_CLIENT + "\" " + content + " --help > \"" + (dir / "help.txt").string() + "\" 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(dir / "help.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string shipped = help("");
+    for (const char* scene : {"Startup", "Menu", "Level 0", "Level Fun =)", "The Manila Room"})
+        EXPECT_NE(shipped.find(std::string("  ") + scene + "\n"), std::string::npos) << scene << " in\n" << shipped;
+    EXPECT_EQ(shipped.find(".scene"), std::string::npos);
+    std::string other = help("--content \"" + (dir / "content").string() + "\"");
+    EXPECT_NE(other.find("  Courtyard\n"), std::string::npos) << other;
+    EXPECT_NE(other.find("  Level Seven\n"), std::string::npos) << other;
+    EXPECT_EQ(other.find("Level 0"), std::string::npos) << other;
     std::filesystem::remove_all(dir);
 }
 

@@ -69,6 +69,30 @@ TEST_F(PipelineTest, CamerasDrawInDepthOrderWithOpaqueSkyTransparent) {
                               "sky:Overlay", "end:Overlay"}));
 }
 
+// Equal depths draw in creation order, not in the order the hierarchy is
+// searched: a camera made later under an earlier parent still draws last.
+TEST_F(PipelineTest, EqualDepthCamerasDrawInCreationOrder) {
+    auto* parent = world->CreateGameObject("Parent");
+    MakeCamera("Early");
+    auto* late = MakeCamera("Late");
+    late->GetTransform().SetParent(&parent->transform);
+    auto* front = MakeCamera("Front");
+    front->depth = -1;
+    ASSERT_EQ(world->FindObjectsOfType<Camera>().front(), late);  // searched first
+    auto begins = [&] {
+        Lines out;
+        for (auto& line : Frame())
+            if (line.starts_with("begin:")) out.push_back(line);
+        return out;
+    };
+    EXPECT_EQ(begins(), (Lines{"begin:Front", "begin:Early", "begin:Late"}));
+    // Turning a camera off and on again keeps its place.
+    late->SetEnabled(false);
+    EXPECT_EQ(begins(), (Lines{"begin:Front", "begin:Early"}));
+    late->SetEnabled(true);
+    EXPECT_EQ(begins(), (Lines{"begin:Front", "begin:Early", "begin:Late"}));
+}
+
 TEST_F(PipelineTest, VolumeStackIsEvaluatedPerCamera) {
     auto* a = MakeCamera("A");
     auto* b = MakeCamera("B");
