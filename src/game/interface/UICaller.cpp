@@ -235,7 +235,9 @@ void UICaller::PauseOrUnpause(bool pause) {
     vars.paused = pause;
     SetActive(UIStuff::Get().backpackPanel, false);
     SetActive(UIStuff::Get().emotePanel, false);
-    if (!InputManager::OnScreen()) SetCursorFree(GetWorld(), pause);
+    // Once the round is over for this player, the lose or win panel needs
+    // the pointer: resuming keeps it free.
+    if (!InputManager::OnScreen()) SetCursorFree(GetWorld(), pause || vars.died);
     if (Player* me = vars.ourPlayer.Get()) me->SetCameraRotationLockState(pause);
 }
 
