@@ -113,7 +113,7 @@ protected:
     float CameraDistanceTo(Client& c, net::NetworkId id) {
         return c.In([&] {
             plat::Transform* target = c.Copy(id);
-            return target ? plat::Distance(c.Fallback()->transform.Position(), target->Position()) : -1.0f;
+            return target ? plat::Distance(c.Spectator()->gameObject->transform.Position(), target->Position()) : -1.0f;
         });
     }
     // The cameras that draw to the screen on `c`, in drawing order.
