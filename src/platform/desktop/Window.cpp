@@ -119,8 +119,10 @@ void Window::Measure() {
     // SDL takes a fullscreen window to be as large as the screen once it has
     // asked for it, but without a window manager nobody resizes it: the X
     // server knows the size the window really has (X has no pixel scaling).
+    // A windowed window is made at the size asked for, so only a fullscreen
+    // one pays for the round trip to the server.
     int w = 0, h = 0;
-    if (ServerWindowSize(window, w, h)) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) && ServerWindowSize(window, w, h)) {
         windowWidth = drawableWidth = w;
         windowHeight = drawableHeight = h;
     }
