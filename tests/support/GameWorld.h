@@ -62,4 +62,16 @@ inline bool RunClusterUntil(plat::net::Cluster& cluster, plat::World& world, con
     return done();
 }
 
+// The first object of that name in scene order, active or not.
+inline plat::GameObject* FindEvenInactive(const plat::World& world, const std::string& name) {
+    plat::GameObject* found = nullptr;
+    world.ForEachObject(
+        [&](plat::GameObject& o) {
+            if (o.Name() == name) found = &o;
+            return found == nullptr;
+        },
+        true);
+    return found;
+}
+
 }  // namespace testing_support

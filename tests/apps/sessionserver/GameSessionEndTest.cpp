@@ -95,14 +95,7 @@ protected:
     }
 
     static plat::GameObject* Find(plat::World& world, const std::string& name) {
-        plat::GameObject* found = nullptr;
-        world.ForEachObject(
-            [&](plat::GameObject& o) {
-                if (o.Name() == name) found = &o;
-                return found == nullptr;
-            },
-            true);
-        return found;
+        return testing_support::FindEvenInactive(world, name);
     }
 
     // One frame of every client; the server is another process, so the loop

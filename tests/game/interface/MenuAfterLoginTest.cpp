@@ -13,6 +13,14 @@ using testing_support::StartupTest;
 class MenuAfterLoginTest : public StartupTest {
 protected:
     plat::net::NetworkRunner* Runner() const { return game::CommonVars::Get().netRunner.Get(); }
+    // A known account logs in through the login screen and reaches the menu.
+    bool LogInToTheMenu() {
+        Seed("Alice", "correct horse");
+        Open();
+        return Press("Menu/LogIn") && TypeInto("Account/Username", "Alice") &&
+               TypeInto("LoginForm/Password", "correct horse") && Press("LoginForm/LogIn") &&
+               WaitUntil([&] { return testing_support::MenuOpen(*world); });
+    }
     void PlayLevel0Alone() {
         ASSERT_TRUE(ui->Visible("MainMenu/SinglePlayer"));
         ASSERT_TRUE(ui->Click("MainMenu/SinglePlayer"));
@@ -23,13 +31,7 @@ protected:
 };
 
 TEST_F(MenuAfterLoginTest, ALoginOpensTheMenuWithoutASessionAndSinglePlayerPlaysLevel0) {
-    Seed("Alice", "correct horse");
-    Open();
-    ASSERT_TRUE(Press("Menu/LogIn"));
-    ASSERT_TRUE(TypeInto("Account/Username", "Alice"));
-    ASSERT_TRUE(TypeInto("LoginForm/Password", "correct horse"));
-    ASSERT_TRUE(Press("LoginForm/LogIn"));
-    ASSERT_TRUE(WaitUntil([&] { return testing_support::MenuOpen(*world); }));
+    ASSERT_TRUE(LogInToTheMenu());
     EXPECT_EQ(server->Count("/id/user-info.php"), 1u);
     EXPECT_TRUE(ui->Visible("MainMenu/Play"));
     EXPECT_FALSE(ui->Visible("Interface/ErrorPanel"));
@@ -47,19 +49,11 @@ TEST_F(MenuAfterLoginTest, TheOfflineChoiceOpensTheMenuAndSinglePlayerPlaysLevel
     PlayLevel0Alone();
 }
 
-}  // namespace
-
 // The menu's opening step: a player with a character wakes the start menu; a
 // new player goes to the first-run cutscene, and when that cannot be loaded
 // the menu stays with an error rather than an endless loading panel.
 TEST_F(MenuAfterLoginTest, TheOpeningStepWakesTheMenuOrReportsACutsceneThatCannotLoad) {
-    Seed("Alice", "correct horse");
-    Open();
-    ASSERT_TRUE(Press("Menu/LogIn"));
-    ASSERT_TRUE(TypeInto("Account/Username", "Alice"));
-    ASSERT_TRUE(TypeInto("LoginForm/Password", "correct horse"));
-    ASSERT_TRUE(Press("LoginForm/LogIn"));
-    ASSERT_TRUE(WaitUntil([&] { return testing_support::MenuOpen(*world); }));
+    ASSERT_TRUE(LogInToTheMenu());
     plat::Ref<game::UIStuffSetter> setter = world->FindObjectOfType<game::UIStuffSetter>(true);
     ASSERT_TRUE(setter);
     plat::Ref<plat::Animator> canvas = setter->menuCanvasAnimator;
@@ -82,3 +76,5 @@ TEST_F(MenuAfterLoginTest, TheOpeningStepWakesTheMenuOrReportsACutsceneThatCanno
     EXPECT_EQ(world->ActiveScene().name, "Menu");
     EXPECT_TRUE(canvas->IsTriggerSet("Wake Up") || canvas->IsInState("Start Menu"));
 }
+
+}  // namespace

@@ -91,14 +91,7 @@ protected:
     }
 
     static plat::GameObject* Find(plat::World& world, const std::string& name) {
-        plat::GameObject* found = nullptr;
-        world.ForEachObject(
-            [&](plat::GameObject& o) {
-                if (o.Name() == name) found = &o;
-                return found == nullptr;
-            },
-            true);
-        return found;
+        return testing_support::FindEvenInactive(world, name);
     }
 
     bool InSession(Peer& p, const std::string& scene) {
