@@ -87,10 +87,6 @@ int main(int argc, char** argv) {
     options.port = port;
     options.allowedUserAgent = load.settings->userAgent;
     options.printRequests = verbose;
-    options.log = [](const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-    };
     backend::LocalBackend server(options);
     std::string error;
     if (!server.Start(&error)) {

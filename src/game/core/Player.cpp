@@ -267,7 +267,7 @@ void Player::MakeScoreboardRow() {
     scoreboardName.Reset(row);
     plat::Transform& r = row->transform;
     const std::string& name = username.Get();
-    if (auto* text = FindNamedComponent<plat::ui::Text>(r, "Username")) text->SetText(ScoreboardNameText(name));
+    if (auto* text = ScoreboardRowUsername(r)) text->SetText(ScoreboardNameText(name));
     if (name.empty())
         if (auto* report = FindNamedComponent<plat::ui::Button>(r, "Report Button")) report->interactable = false;
     if (auto* text = FindNamedComponent<plat::ui::Text>(r, "Rank")) text->SetText(RankTagText(rank.Get()));
