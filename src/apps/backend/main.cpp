@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "apps/backend/LocalBackend.h"
+#include "game/account/DeploymentSettings.h"
 #include "platform/core/Format.h"
-#include "platform/web/DeploymentSettings.h"
 #include "platform/web/UrlPolicy.h"
 
 namespace {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    auto load = plat::web::LoadDeploymentSettings(settingsPath);
+    auto load = game::LoadDeploymentSettings(settingsPath);
     if (!load.settings) {
         std::fprintf(stderr, "Cannot use %s: %s\n", settingsPath.c_str(), load.error.c_str());
         return 1;

@@ -12,7 +12,7 @@ std::optional<std::string> Hash(std::string_view phrase, std::string_view salt) 
     return plat::World::CurrentRef().State<plat::web::BcryptMemo>().Hash(phrase, salt);
 }
 
-const plat::web::DeploymentSettings* Settings() {
+const DeploymentSettings* Settings() {
     auto& s = BackendSettings::Get();
     return s.values ? &*s.values : nullptr;
 }

@@ -2,14 +2,13 @@
 
 #include "game/core/UIStuff.h"
 #include "platform/core/World.h"
-#include "platform/web/HttpClient.h"
 
 namespace game {
 
 BackendSettings& BackendSettings::Get() { return plat::PeerState<BackendSettings>(); }
 
-bool BackendSettings::Load(const std::string& path, plat::web::SaltCosts costs) {
-    auto load = plat::web::LoadDeploymentSettings(path, costs);
+bool BackendSettings::Load(const std::string& path, SaltCosts costs) {
+    auto load = LoadDeploymentSettings(path, costs);
     if (!load.settings) {
         values.reset();
         loadError = load.error;
@@ -19,10 +18,10 @@ bool BackendSettings::Load(const std::string& path, plat::web::SaltCosts costs) 
     return Use(std::move(*load.settings), costs);
 }
 
-bool BackendSettings::Use(plat::web::DeploymentSettings settings, plat::web::SaltCosts costs) {
+bool BackendSettings::Use(DeploymentSettings settings, SaltCosts costs) {
     plat::World& world = plat::World::CurrentRef();
     values.reset();
-    loadError = plat::web::ValidateDeploymentSettings(settings, costs);
+    loadError = ValidateDeploymentSettings(settings, costs);
     // A development build hashes typed names in place of the device, so it
     // may only ever talk to a local backend.
     if (loadError.empty() && world.App().device.isDebugBuild && !settings.BackendIsLoopback())
@@ -31,14 +30,7 @@ bool BackendSettings::Use(plat::web::DeploymentSettings settings, plat::web::Sal
         world.GetLog().Error("Deployment settings: " + loadError);
         return false;
     }
-    for (const auto& secret : settings.Secrets()) world.GetLog().AddSecret(secret);
-    plat::web::HttpClientOptions options = world.State<plat::web::HttpClient>().Options();
-    options.connectTimeoutS = settings.connectTimeoutS;
-    options.stallTimeoutS = settings.stallTimeoutS;
-    options.totalTimeoutS = settings.totalTimeoutS;
-    options.imageTimeoutS = settings.imageTimeoutS;
-    options.userAgent = settings.userAgent;
-    world.State<plat::web::HttpClient>().Configure(std::move(options));
+    plat::web::ApplyWebSettings(world, settings, settings.Secrets());
     values = std::move(settings);
     return true;
 }

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/web/DeploymentSettings.h"
+#include "game/account/DeploymentSettings.h"
 
 namespace game {
 
 struct BackendSettings {
-    std::optional<plat::web::DeploymentSettings> values;
+    std::optional<DeploymentSettings> values;
     std::string loadError;
 
     static BackendSettings& Get();
@@ -18,8 +18,8 @@ struct BackendSettings {
     // Reads and checks the settings file, then configures this peer's web
     // client and hides the secrets from its log. False with `loadError` set
     // when the file is missing or invalid.
-    bool Load(const std::string& path, plat::web::SaltCosts costs = {});
-    bool Use(plat::web::DeploymentSettings settings, plat::web::SaltCosts costs = {});
+    bool Load(const std::string& path, SaltCosts costs = {});
+    bool Use(DeploymentSettings settings, SaltCosts costs = {});
     bool Ready() const { return values.has_value(); }
 
     // The panel shown instead of a request when the settings are unusable.

@@ -21,7 +21,7 @@ class World;
 namespace plat::desktop {
 
 struct WindowOptions {
-    std::string title = "Vayle";
+    std::string title;  // the product's name, which the application gives
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

@@ -170,7 +170,7 @@ protected:
 
     std::atomic<int64_t> now{1'767'225'600};  // 2026-01-01, moved by tests
     std::unique_ptr<backend::LocalBackend> server;
-    plat::web::DeploymentSettings settings;
+    game::DeploymentSettings settings;
     std::unique_ptr<plat::World> world;
 
 private:

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "apps/backend/LocalBackend.h"
-#include "platform/web/DeploymentSettings.h"
+#include "game/account/DeploymentSettings.h"
 
 namespace testing_support {
 
 inline constexpr const char* kTestToken = "TEST&token=+%$/#~|not-a-real-secret_0123456789abcdefghijklmnopqrstuvwxyz";
 inline constexpr const char* kTestDevice = "TESTDEVICE0001";
 inline constexpr const char* kTestModel = "TestModel (TestOS 1.0)";
-inline constexpr plat::web::SaltCosts kTestCosts{4, 4};
+inline constexpr game::SaltCosts kTestCosts{4, 4};
 
-inline plat::web::DeploymentSettings TestDeployment(int port) {
+inline game::DeploymentSettings TestDeployment(int port) {
     const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-    plat::web::DeploymentSettings s;
+    game::DeploymentSettings s;
     s.backendBase = origin;
     s.token = kTestToken;
     s.saltA = "$2a$04$TestSaltForDeviceIdsAu";

@@ -23,7 +23,7 @@ std::string CryptR(const std::string& phrase, const std::string& salt) {
 
 class IdentityTest : public AccountTest {
 protected:
-    const plat::web::DeploymentSettings& S() const { return *game::BackendSettings::Get().values; }
+    const game::DeploymentSettings& S() const { return *game::BackendSettings::Get().values; }
 };
 
 TEST_F(IdentityTest, IdentityTextsEqualLibxcryptsOwnOutput) {

@@ -1,17 +1,19 @@
 #pragma once
-// The deployment's backend settings: where the backend is, the shared token,
-// the hashing salts and peppers, the links and the time-outs. They come from
-// a settings file that the release process supplies; the source holds no
-// value of them. Nothing here ever prints a secret.
+// The deployment's settings: the web client's (where the backend is, the
+// time-outs, the user agent) and the game's own: the shared token, the
+// hashing salts and peppers, the links and the maker's contact address. They
+// come from a settings file that the release process supplies; the source
+// holds no value of them. Nothing here ever prints a secret.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace plat::web {
+#include "platform/web/WebSettings.h"
 
-struct DeploymentSettings {
-    std::string backendBase;
+namespace game {
+
+struct DeploymentSettings : plat::web::WebSettings {
     std::string token;
     std::string saltA, saltB;
     std::string pepperA, pepperB, pepperC, pepperD;
@@ -24,13 +26,7 @@ struct DeploymentSettings {
     std::string defaultAvatarLink;
     std::string contactAddress;
     std::string devlogName;
-    std::string userAgent;  // empty: none is sent
-    double connectTimeoutS = 15;
-    double stallTimeoutS = 30;
-    double totalTimeoutS = 120;
-    double imageTimeoutS = 20;
 
-    bool BackendIsLoopback() const;
     // The token, the salts and the peppers, for the log's redaction list.
     std::vector<std::string> Secrets() const;
     // Every setting, the secrets shown as "<redacted>".
@@ -54,4 +50,4 @@ SettingsLoad LoadDeploymentSettings(const std::string& path, SaltCosts costs = {
 // The whole check, for settings made in code.
 std::string ValidateDeploymentSettings(const DeploymentSettings& settings, SaltCosts costs = {});
 
-}  // namespace plat::web
+}  // namespace game

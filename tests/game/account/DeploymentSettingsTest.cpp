@@ -5,16 +5,16 @@
 #include <sstream>
 
 #include "apps/backend/TestDeployment.h"
+#include "game/account/DeploymentSettings.h"
 #include "platform/core/Reflection.h"
-#include "platform/web/DeploymentSettings.h"
 
-namespace plat::web {
+namespace game {
 namespace {
 
 const std::string kRepo = std::string(CONTENT_DIR) + "/..";
 
-Json ToJson(const DeploymentSettings& s) {
-    return Json{{"backendBase", s.backendBase},
+plat::Json ToJson(const DeploymentSettings& s) {
+    return plat::Json{{"backendBase", s.backendBase},
                 {"token", s.token},
                 {"saltA", s.saltA},
                 {"saltB", s.saltB},
@@ -34,7 +34,7 @@ Json ToJson(const DeploymentSettings& s) {
 }
 
 TEST(DeploymentSettingsTest, ReadsAValidFileByteForByte) {
-    Json j = ToJson(testing_support::TestDeployment(5000));
+    plat::Json j = ToJson(testing_support::TestDeployment(5000));
     j["stallTimeoutS"] = 2;
     j["userAgent"] = "VayleTest/1";
     auto load = ParseDeploymentSettings(j.dump(), testing_support::kTestCosts);
@@ -52,7 +52,7 @@ TEST(DeploymentSettingsTest, ReadsAValidFileByteForByte) {
 TEST(DeploymentSettingsTest, RefusesBrokenValuesNamingTheSettingOnly) {
     struct Case {
         const char* key;
-        Json value;
+        plat::Json value;
         const char* errorStart;
     } cases[] = {
         {"backendBase", "http://backend.example", "backendBase"},
@@ -69,11 +69,13 @@ TEST(DeploymentSettingsTest, RefusesBrokenValuesNamingTheSettingOnly) {
         {"newsLink", "http://news.example/news.txt", "newsLink"},
         {"defaultAvatarLink", "https://elsewhere.example/a.glb", "defaultAvatarLink"},
         {"contactAddress", 5, "contactAddress must be a text"},
+        {"devlogName", "", "devlogName"},
+        {"userAgent", "Vayle\x01", "userAgent"},
         {"stallTimeoutS", 0, "stallTimeoutS"},
         {"connectTimeoutS", "15", "connectTimeoutS must be a number"},
     };
     for (const auto& c : cases) {
-        Json j = ToJson(testing_support::TestDeployment(5000));
+        plat::Json j = ToJson(testing_support::TestDeployment(5000));
         j[c.key] = c.value;
         auto load = ParseDeploymentSettings(j.dump(), testing_support::kTestCosts);
         EXPECT_FALSE(load.settings) << c.key;
@@ -82,7 +84,7 @@ TEST(DeploymentSettingsTest, RefusesBrokenValuesNamingTheSettingOnly) {
             EXPECT_EQ(load.error.find(c.value.get<std::string>()), std::string::npos);
         }
     }
-    Json missing = ToJson(testing_support::TestDeployment(5000));
+    plat::Json missing = ToJson(testing_support::TestDeployment(5000));
     missing.erase("pepperB");
     EXPECT_EQ(ParseDeploymentSettings(missing.dump(), testing_support::kTestCosts).error, "pepperB is missing");
     EXPECT_FALSE(ParseDeploymentSettings("{not json", testing_support::kTestCosts).settings);
@@ -123,4 +125,4 @@ TEST(DeploymentSettingsTest, DevelopmentFileIsValidAndNoSecretIsInTheSource) {
 }
 
 }  // namespace
-}  // namespace plat::web
+}  // namespace game
