@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "apps/backend/Endpoints.h"
+#include "game/account/AccountRecordFields.h"
 #include "platform/core/CivilDate.h"
 #include "platform/core/Format.h"
 
@@ -89,22 +90,57 @@ bool Contains(const std::vector<std::string>& list, std::string_view item) {
 
 }  // namespace
 
+namespace {
+
+// "Success!" and the fields the login record and the refresh share (1 to 12).
+std::vector<std::string> SharedAccountFields(const Account& a, size_t count) {
+    namespace at = game::records::login;
+    std::vector<std::string> r(count);
+    r[at::Success] = kSuccess;
+    r[at::Id] = a.id;
+    r[at::Username] = a.username;
+    r[at::ProfilePicture] = std::to_string(a.profilePicture);
+    r[at::Email] = a.email;
+    r[at::Ban] = a.ban;
+    r[at::EditDate] = a.editDate;
+    r[at::CreationDate] = a.creationDate;
+    r[at::Rank] = a.rank;
+    r[at::Chips] = std::to_string(a.chips);
+    r[at::BoughtSkins] = a.bought;
+    r[at::EquippedSkins] = a.equipped;
+    r[at::IsMod] = a.isMod ? "1" : "0";
+    return r;
+}
+
+}  // namespace
+
 std::string AccountRecord(const Account& a) {
-    return Join({kSuccess, a.id, a.username, std::to_string(a.profilePicture), a.email, a.ban, a.editDate,
-                 a.creationDate, a.rank, std::to_string(a.chips), a.bought, a.equipped, a.isMod ? "1" : "0",
-                 a.rulesRead ? "1" : "0", a.nextLevel, a.skinUnlocks, a.emotes},
-                '|');
+    namespace at = game::records::login;
+    std::vector<std::string> r = SharedAccountFields(a, at::Count);
+    r[at::ReadRules] = a.rulesRead ? "1" : "0";
+    r[at::NextLevel] = a.nextLevel;
+    r[at::SkinUnlocks] = a.skinUnlocks;
+    r[at::Emotes] = a.emotes;
+    return Join(r, '|');
 }
 
 std::string UserInfoRecord(const Account& a) {
-    return Join({kSuccess, a.id, a.username, std::to_string(a.profilePicture), a.email, a.ban, a.editDate,
-                 a.creationDate, a.rank, std::to_string(a.chips), a.bought, a.equipped, a.isMod ? "1" : "0",
-                 a.inventory},
-                '|');
+    namespace at = game::records::userInfo;
+    std::vector<std::string> r = SharedAccountFields(a, at::Count);
+    r[at::Inventory] = a.inventory;
+    return Join(r, '|');
 }
 
 std::string ShortRecord(const Account& a) {
-    return Join({kSuccess, a.id, a.username, a.email, a.ban, a.editDate}, '|');
+    namespace at = game::records::shortRecord;
+    std::vector<std::string> r(at::Count);
+    r[at::Success] = kSuccess;
+    r[at::Id] = a.id;
+    r[at::Username] = a.username;
+    r[at::Email] = a.email;
+    r[at::Ban] = a.ban;
+    r[at::EditDate] = a.editDate;
+    return Join(r, '|');
 }
 
 BackendLogic::BackendLogic(BackendStore& s, std::function<int64_t()> c, std::function<void(const std::string&)> l)

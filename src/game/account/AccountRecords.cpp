@@ -1,5 +1,6 @@
 #include "game/account/AccountRecords.h"
 
+#include "game/account/AccountRecordFields.h"
 #include "game/account/ReplyText.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
@@ -31,67 +32,70 @@ std::optional<RankField> ReadRankField(std::string_view field) {
 
 std::optional<AccountRecord> ReadAccountRecord(std::string_view reply, std::string_view defaultAvatarLink,
                                                bool discordVariant) {
+    namespace at = records::login;
     ReplyFields f(reply);
-    if (f.Count() < (discordVariant ? 15u : 17u)) return std::nullopt;
+    if (f.Count() < (discordVariant ? at::SkinUnlocks : at::Count)) return std::nullopt;
     AccountRecord r;
-    r.id = std::string(f[1]);
-    r.username = std::string(f[2]);
-    if (f[3].empty()) {
+    r.id = std::string(f[at::Id]);
+    r.username = std::string(f[at::Username]);
+    if (f[at::ProfilePicture].empty()) {
         r.profilePicture = 1;
-    } else if (auto pfp = f.Int(3)) {
+    } else if (auto pfp = f.Int(at::ProfilePicture)) {
         r.profilePicture = *pfp;
     } else {
         return std::nullopt;
     }
-    r.email = std::string(f[4]);
-    r.ban = std::string(f[5]);
-    r.editDate = std::string(f[6]);
-    r.creationDate = std::string(f[7]);
-    auto rank = ReadRankField(f[8]);
-    auto chips = f.Int(9);
+    r.email = std::string(f[at::Email]);
+    r.ban = std::string(f[at::Ban]);
+    r.editDate = std::string(f[at::EditDate]);
+    r.creationDate = std::string(f[at::CreationDate]);
+    auto rank = ReadRankField(f[at::Rank]);
+    auto chips = f.Int(at::Chips);
     if (!rank || !chips) return std::nullopt;
     r.rank = std::move(*rank);
     r.chips = *chips;
-    r.boughtSkins = SplitKeepCopy(f[10], '&');
-    r.equippedSkins = SplitKeepCopy(f[11], '&');
+    r.boughtSkins = SplitKeepCopy(f[at::BoughtSkins], '&');
+    r.equippedSkins = SplitKeepCopy(f[at::EquippedSkins], '&');
     if (r.equippedSkins[0].empty()) r.equippedSkins[0] = std::string(defaultAvatarLink);
-    r.isMod = f[12] == "1";
-    r.readRules = f[13] == "1";
-    r.nextLevel = std::string(f[14]);
-    if (f.Has(15)) r.skinUnlocks = std::string(f[15]);
-    if (f.Has(16)) r.emotes = std::string(f[16]);
+    r.isMod = f[at::IsMod] == "1";
+    r.readRules = f[at::ReadRules] == "1";
+    r.nextLevel = std::string(f[at::NextLevel]);
+    if (f.Has(at::SkinUnlocks)) r.skinUnlocks = std::string(f[at::SkinUnlocks]);
+    if (f.Has(at::Emotes)) r.emotes = std::string(f[at::Emotes]);
     return r;
 }
 
 std::optional<UserInfoRecord> ReadUserInfoRecord(std::string_view reply) {
+    namespace at = records::userInfo;
     ReplyFields f(reply);
-    if (f.Count() < 14) return std::nullopt;
+    if (f.Count() < at::Count) return std::nullopt;
     UserInfoRecord r;
-    auto pfp = f.Int(3);
-    auto rank = ReadRankField(f[8]);
-    auto chips = f.Int(9);
+    auto pfp = f.Int(at::ProfilePicture);
+    auto rank = ReadRankField(f[at::Rank]);
+    auto chips = f.Int(at::Chips);
     if (!pfp || !rank || !chips) return std::nullopt;
-    r.id = std::string(f[1]);
-    r.username = std::string(f[2]);
+    r.id = std::string(f[at::Id]);
+    r.username = std::string(f[at::Username]);
     r.profilePicture = *pfp;
-    r.email = std::string(f[4]);
-    r.ban = std::string(f[5]);
-    r.editDate = std::string(f[6]);
-    r.creationDate = std::string(f[7]);
+    r.email = std::string(f[at::Email]);
+    r.ban = std::string(f[at::Ban]);
+    r.editDate = std::string(f[at::EditDate]);
+    r.creationDate = std::string(f[at::CreationDate]);
     r.rank = std::move(*rank);
     r.chips = *chips;
-    r.boughtSkins = SplitKeepCopy(f[10], '&');
-    r.equippedSkins = SplitKeepCopy(f[11], '&');
-    r.isMod = f[12] == "1";
-    r.inventory = std::string(f[13]);
+    r.boughtSkins = SplitKeepCopy(f[at::BoughtSkins], '&');
+    r.equippedSkins = SplitKeepCopy(f[at::EquippedSkins], '&');
+    r.isMod = f[at::IsMod] == "1";
+    r.inventory = std::string(f[at::Inventory]);
     return r;
 }
 
 std::optional<ShortAccountRecord> ReadShortAccountRecord(std::string_view reply) {
+    namespace at = records::shortRecord;
     ReplyFields f(reply);
-    if (f.Count() < 6) return std::nullopt;
-    return ShortAccountRecord{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4]),
-                              std::string(f[5])};
+    if (f.Count() < at::Count) return std::nullopt;
+    return ShortAccountRecord{std::string(f[at::Id]), std::string(f[at::Username]), std::string(f[at::Email]),
+                              std::string(f[at::Ban]), std::string(f[at::EditDate])};
 }
 
 void StoreAccountRecord(const AccountRecord& r, AccountInfo& account, CommonVars& vars) {
