@@ -37,16 +37,19 @@ struct InputRefusal {
     std::string_view trigger;
 };
 
+// The screen's own channel, saved login file and game name, seen through
+// references so the flows always read the screen's current values.
 struct StartupContext {
-    explicit StartupContext(BackendChannel& c) : channel(c) {}
+    StartupContext(BackendChannel& c, const plat::Ref<SaveAndLoad>& file, const std::string& name)
+        : channel(c), saveAndLoad(file), gameName(name) {}
     StartupContext(const StartupContext&) = delete;
     StartupContext& operator=(const StartupContext&) = delete;
 
     BackendChannel& channel;
+    const plat::Ref<SaveAndLoad>& saveAndLoad;
+    const std::string& gameName;
     // Moves the start-up screens.
     std::function<void(std::string_view)> trigger;
-    plat::Ref<SaveAndLoad> saveAndLoad;
-    std::string gameName;
 
     void Trigger(std::string_view name) const {
         if (trigger) trigger(name);

@@ -40,7 +40,6 @@ void TolvaneStartup::OnEnable() {
     const std::string_view alphabet = UsernameAlphabet();
     allowedEnglishCharacters.assign(alphabet.begin(), alphabet.end());
     saveAndLoad = GetComponent<SaveAndLoad>();
-    context.saveAndLoad = saveAndLoad;
     music = GetComponent<plat::AudioSource>();
 }
 
@@ -62,7 +61,6 @@ void TolvaneStartup::OnStart() {
         return;
     }
     gameName = settings.values->gameName;
-    context.gameName = gameName;
     gameVersionLink = settings.values->gameVersionLink;
     debugVersionPassLink = settings.values->debugVersionPassLink;
     StartRoutine(RunStartChecks());

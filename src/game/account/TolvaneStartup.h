@@ -183,7 +183,7 @@ private:
     plat::Routine ResetCodeCheckStart(std::string name, std::string code);
     plat::Routine Finish(bool logIt);
 
-    StartupContext context{channel};
+    StartupContext context{channel, saveAndLoad, gameName};
     StartupChecks checks{context};
     LoginFlow login{context};
     RegistrationFlow registration{context};
