@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "apps/backend/Endpoints.h"
+#include "game/account/AccountRecordFields.h"
+#include "platform/core/CivilDate.h"
 #include "platform/core/Format.h"
 
 namespace backend {
@@ -87,42 +90,66 @@ bool Contains(const std::vector<std::string>& list, std::string_view item) {
 
 }  // namespace
 
+namespace {
+
+// "Success!" and the fields the login record and the refresh share (1 to 12).
+std::vector<std::string> SharedAccountFields(const Account& a, size_t count) {
+    namespace at = game::records::login;
+    std::vector<std::string> r(count);
+    r[at::Success] = kSuccess;
+    r[at::Id] = a.id;
+    r[at::Username] = a.username;
+    r[at::ProfilePicture] = std::to_string(a.profilePicture);
+    r[at::Email] = a.email;
+    r[at::Ban] = a.ban;
+    r[at::EditDate] = a.editDate;
+    r[at::CreationDate] = a.creationDate;
+    r[at::Rank] = a.rank;
+    r[at::Chips] = std::to_string(a.chips);
+    r[at::BoughtSkins] = a.bought;
+    r[at::EquippedSkins] = a.equipped;
+    r[at::IsMod] = a.isMod ? "1" : "0";
+    return r;
+}
+
+}  // namespace
+
 std::string AccountRecord(const Account& a) {
-    return Join({kSuccess, a.id, a.username, std::to_string(a.profilePicture), a.email, a.ban, a.editDate,
-                 a.creationDate, a.rank, std::to_string(a.chips), a.bought, a.equipped, a.isMod ? "1" : "0",
-                 a.rulesRead ? "1" : "0", a.nextLevel, a.skinUnlocks, a.emotes},
-                '|');
+    namespace at = game::records::login;
+    std::vector<std::string> r = SharedAccountFields(a, at::Count);
+    r[at::ReadRules] = a.rulesRead ? "1" : "0";
+    r[at::NextLevel] = a.nextLevel;
+    r[at::SkinUnlocks] = a.skinUnlocks;
+    r[at::Emotes] = a.emotes;
+    return Join(r, '|');
 }
 
 std::string UserInfoRecord(const Account& a) {
-    return Join({kSuccess, a.id, a.username, std::to_string(a.profilePicture), a.email, a.ban, a.editDate,
-                 a.creationDate, a.rank, std::to_string(a.chips), a.bought, a.equipped, a.isMod ? "1" : "0",
-                 a.inventory},
-                '|');
+    namespace at = game::records::userInfo;
+    std::vector<std::string> r = SharedAccountFields(a, at::Count);
+    r[at::Inventory] = a.inventory;
+    return Join(r, '|');
 }
 
 std::string ShortRecord(const Account& a) {
-    return Join({kSuccess, a.id, a.username, a.email, a.ban, a.editDate}, '|');
+    namespace at = game::records::shortRecord;
+    std::vector<std::string> r(at::Count);
+    r[at::Success] = kSuccess;
+    r[at::Id] = a.id;
+    r[at::Username] = a.username;
+    r[at::Email] = a.email;
+    r[at::Ban] = a.ban;
+    r[at::EditDate] = a.editDate;
+    return Join(r, '|');
 }
 
 BackendLogic::BackendLogic(BackendStore& s, std::function<int64_t()> c, std::function<void(const std::string&)> l)
     : store(s), clock(std::move(c)), log(std::move(l)) {}
 
 std::string BackendLogic::DateText(int64_t unixSeconds) {
-    // Days to a civil date (proleptic Gregorian).
-    int64_t z = unixSeconds / 86400;
-    if (unixSeconds % 86400 < 0) --z;
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const plat::CivilDate date = plat::CivilDateFromSeconds(unixSeconds);
     auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    return std::to_string(year) + "-" + two(month) + "-" + two(day);
+    return std::to_string(date.year) + "-" + two(date.month) + "-" + two(date.day);
 }
 
 std::string BackendLogic::F(const Fields& fields, std::string_view name) const {
@@ -138,14 +165,14 @@ std::string BackendLogic::MakeCode() {
 }
 
 std::optional<BackendReply> BackendLogic::Get(std::string_view path) {
-    if (path == "/id/banned-devices.txt") return Text(store.File("banned-devices.txt").value_or(""));
-    if (path == "/donors.php") return Text(store.File("donors.txt").value_or(""));
-    if (path.starts_with("/files/")) {
-        auto text = store.File(path.substr(7));
+    if (path == paths::BannedDevices) return Text(store.File("banned-devices.txt").value_or(""));
+    if (path == paths::Donors) return Text(store.File("donors.txt").value_or(""));
+    if (path.starts_with(kFilesPrefix)) {
+        auto text = store.File(path.substr(kFilesPrefix.size()));
         if (!text) return std::nullopt;
         return Text(*text);
     }
-    if (path.starts_with("/render/") && path.ends_with(".png")) {
+    if (path.starts_with(kRenderPrefix) && path.ends_with(".png")) {
         BackendReply reply{200, std::string(reinterpret_cast<const char*>(kTinyPng), sizeof kTinyPng), "image/png"};
         return reply;
     }
@@ -153,31 +180,31 @@ std::optional<BackendReply> BackendLogic::Get(std::string_view path) {
 }
 
 std::optional<BackendReply> BackendLogic::Post(std::string_view path, const Fields& f) {
-    if (path == "/id/check-username.php") return CheckUsername(f);
-    if (path == "/id/register.php") return Register(f);
-    if (path == "/id/login.php") return Login(f);
-    if (path == "/id/auto-login.php") return AutoLogin(f);
-    if (path == "/id/check-email.php") return CheckEmail(f);
-    if (path == "/id/check-reset-code.php") return CheckResetCode(f);
-    if (path == "/id/edit.php") return Edit(f);
-    if (path == "/id/edit-pfp.php") return EditPfp(f);
-    if (path == "/id/upgrade-to-pro.php") return UpgradeToPro(f);
-    if (path == "/id/rememberme.php") return RememberMe(f, true);
-    if (path == "/id/logout.php") return RememberMe(f, false);
-    if (path == "/id/register-discord.php" || path == "/id/check-discord-code.php")
+    if (path == paths::CheckUsername) return CheckUsername(f);
+    if (path == paths::Register) return Register(f);
+    if (path == paths::Login) return Login(f);
+    if (path == paths::AutoLogin) return AutoLogin(f);
+    if (path == paths::CheckEmail) return CheckEmail(f);
+    if (path == paths::CheckResetCode) return CheckResetCode(f);
+    if (path == paths::Edit) return Edit(f);
+    if (path == paths::EditPfp) return EditPfp(f);
+    if (path == paths::UpgradeToPro) return UpgradeToPro(f);
+    if (path == paths::RememberMe) return RememberMe(f, true);
+    if (path == paths::Logout) return RememberMe(f, false);
+    if (path == paths::RegisterDiscord || path == paths::CheckDiscordCode)
         return Text("Discord login is not available on the local backend.");
-    if (path == "/id/appeal-start.php") return Appeal(f);
-    if (path == "/vayle/progress.php") return Progress(f);
-    if (path == "/id/ban-player.php") return BanPlayer(f);
-    if (path == "/vayle/promote-player.php") return PromotePlayer(f);
-    if (path == "/id/player-report.php") return ReportPlayer(f);
-    if (path == "/id/user-info.php") return UserInfo(f);
-    if (path == "/vayle/skins-of-this-user.php") return SkinsOfThisUser(f);
-    if (path == "/vayle/buy-or-apply-skin.php") return BuyOrApplySkin(f);
-    if (path == "/vayle/update-emotes.php") return UpdateEmotes(f);
-    if (path == "/vayle/avatar-showcase.php") return AvatarShowcase(f);
-    if (path == "/id/like-dislike.php") return LikeDislike(f);
-    if (path == "/vayle/avatar-commentary.php") return AvatarCommentary(f);
+    if (path == paths::AppealStart) return Appeal(f);
+    if (path == paths::Progress) return Progress(f);
+    if (path == paths::BanPlayer) return BanPlayer(f);
+    if (path == paths::PromotePlayer) return PromotePlayer(f);
+    if (path == paths::PlayerReport) return ReportPlayer(f);
+    if (path == paths::UserInfo) return UserInfo(f);
+    if (path == paths::SkinsOfThisUser) return SkinsOfThisUser(f);
+    if (path == paths::BuyOrApplySkin) return BuyOrApplySkin(f);
+    if (path == paths::UpdateEmotes) return UpdateEmotes(f);
+    if (path == paths::AvatarShowcase) return AvatarShowcase(f);
+    if (path == paths::LikeDislike) return LikeDislike(f);
+    if (path == paths::AvatarCommentary) return AvatarCommentary(f);
     return std::nullopt;
 }
 

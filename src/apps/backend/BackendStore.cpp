@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <type_traits>
+#include <variant>
+
 namespace backend {
 
 namespace {
@@ -38,71 +41,120 @@ private:
     sqlite3_stmt* stmt = nullptr;
 };
 
-constexpr const char* kAccountColumns =
-    "id, username, password, email, profile_picture, ban, edit_date, creation_date, rank, chips, bought, "
-    "equipped, is_mod, rules_read, next_level, skin_unlocks, emotes, inventory, failed_tries, logged_out, "
-    "comment, last_edit_time, code, code_time, code_email, reset_verified_time, seq";
+// The accounts table, one row per column in the table's order after `seq`:
+// the schema, the reads, the inserts and the updates all come from it.
+using AccountMember = std::variant<std::string Account::*, int32_t Account::*, int64_t Account::*, bool Account::*>;
+
+struct AccountColumn {
+    const char* name;
+    const char* declaration;  // type and constraints
+    AccountMember member;
+};
+
+const std::vector<AccountColumn>& AccountColumns() {
+    static const std::vector<AccountColumn> columns = {
+        {"id", "TEXT NOT NULL UNIQUE", &Account::id},
+        {"username", "TEXT NOT NULL UNIQUE COLLATE NOCASE", &Account::username},
+        {"password", "TEXT NOT NULL", &Account::password},
+        {"email", "TEXT NOT NULL", &Account::email},
+        {"profile_picture", "INTEGER NOT NULL", &Account::profilePicture},
+        {"ban", "TEXT NOT NULL", &Account::ban},
+        {"edit_date", "TEXT NOT NULL", &Account::editDate},
+        {"creation_date", "TEXT NOT NULL", &Account::creationDate},
+        {"rank", "TEXT NOT NULL", &Account::rank},
+        {"chips", "INTEGER NOT NULL", &Account::chips},
+        {"bought", "TEXT NOT NULL", &Account::bought},
+        {"equipped", "TEXT NOT NULL", &Account::equipped},
+        {"is_mod", "INTEGER NOT NULL", &Account::isMod},
+        {"rules_read", "INTEGER NOT NULL", &Account::rulesRead},
+        {"next_level", "TEXT NOT NULL", &Account::nextLevel},
+        {"skin_unlocks", "TEXT NOT NULL", &Account::skinUnlocks},
+        {"emotes", "TEXT NOT NULL", &Account::emotes},
+        {"inventory", "TEXT NOT NULL", &Account::inventory},
+        {"failed_tries", "INTEGER NOT NULL", &Account::failedTries},
+        {"logged_out", "INTEGER NOT NULL", &Account::loggedOut},
+        {"comment", "TEXT NOT NULL", &Account::comment},
+        {"last_edit_time", "INTEGER NOT NULL", &Account::lastEditTime},
+        {"code", "TEXT NOT NULL", &Account::code},
+        {"code_time", "INTEGER NOT NULL", &Account::codeTime},
+        {"code_email", "TEXT NOT NULL", &Account::codeEmail},
+        {"reset_verified_time", "INTEGER NOT NULL", &Account::resetVerifiedTime},
+    };
+    return columns;
+}
+
+// "CREATE TABLE ... accounts (seq ..., id ..., ...)".
+std::string AccountsTableSql() {
+    std::string sql = "CREATE TABLE IF NOT EXISTS accounts (seq INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (const auto& c : AccountColumns()) sql += std::string(", ") + c.name + " " + c.declaration;
+    return sql + ");";
+}
+
+// "SELECT id, ..., seq FROM accounts": the columns in table order, seq last.
+const std::string& SelectAccountsSql() {
+    static const std::string sql = [] {
+        std::string text = "SELECT ";
+        for (const auto& c : AccountColumns()) text += std::string(c.name) + ", ";
+        return text + "seq FROM accounts";
+    }();
+    return sql;
+}
+
+const std::string& InsertAccountSql() {
+    static const std::string sql = [] {
+        std::string names, values;
+        for (size_t i = 0; i < AccountColumns().size(); ++i) {
+            names += std::string(AccountColumns()[i].name) + ", ";
+            values += "?" + std::to_string(i + 1) + ", ";
+        }
+        return "INSERT INTO accounts (" + names + "seq) VALUES (" + values + "NULL)";
+    }();
+    return sql;
+}
+
+// Sets every column from the account; the row is matched by seq, bound last.
+const std::string& UpdateAccountSql() {
+    static const std::string sql = [] {
+        const auto& columns = AccountColumns();
+        std::string text = "UPDATE accounts SET ";
+        for (size_t i = 0; i < columns.size(); ++i)
+            text += std::string(i ? ", " : "") + columns[i].name + " = ?" + std::to_string(i + 1);
+        return text + " WHERE seq = ?" + std::to_string(columns.size() + 1);
+    }();
+    return sql;
+}
 
 Account ReadAccount(Statement& s) {
     Account a;
-    a.id = s.Text(0);
-    a.username = s.Text(1);
-    a.password = s.Text(2);
-    a.email = s.Text(3);
-    a.profilePicture = static_cast<int32_t>(s.Int(4));
-    a.ban = s.Text(5);
-    a.editDate = s.Text(6);
-    a.creationDate = s.Text(7);
-    a.rank = s.Text(8);
-    a.chips = static_cast<int32_t>(s.Int(9));
-    a.bought = s.Text(10);
-    a.equipped = s.Text(11);
-    a.isMod = s.Int(12) != 0;
-    a.rulesRead = s.Int(13) != 0;
-    a.nextLevel = s.Text(14);
-    a.skinUnlocks = s.Text(15);
-    a.emotes = s.Text(16);
-    a.inventory = s.Text(17);
-    a.failedTries = static_cast<int32_t>(s.Int(18));
-    a.loggedOut = s.Int(19) != 0;
-    a.comment = s.Text(20);
-    a.lastEditTime = s.Int(21);
-    a.code = s.Text(22);
-    a.codeTime = s.Int(23);
-    a.codeEmail = s.Text(24);
-    a.resetVerifiedTime = s.Int(25);
-    a.seq = s.Int(26);
+    const auto& columns = AccountColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int column = static_cast<int>(i);
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_reference_t<decltype(a.*member)>;
+                if constexpr (std::is_same_v<Value, std::string>) a.*member = s.Text(column);
+                else if constexpr (std::is_same_v<Value, bool>) a.*member = s.Int(column) != 0;
+                else a.*member = static_cast<Value>(s.Int(column));
+            },
+            columns[i].member);
+    }
+    a.seq = s.Int(static_cast<int>(columns.size()));
     return a;
 }
 
-// Binds columns 1..26 (everything but seq) in kAccountColumns order.
+// Binds every column but seq, from 1 in table order.
 void BindAccount(Statement& s, const Account& a) {
-    s.Bind(1, a.id)
-        .Bind(2, a.username)
-        .Bind(3, a.password)
-        .Bind(4, a.email)
-        .Bind(5, int64_t{a.profilePicture})
-        .Bind(6, a.ban)
-        .Bind(7, a.editDate)
-        .Bind(8, a.creationDate)
-        .Bind(9, a.rank)
-        .Bind(10, int64_t{a.chips})
-        .Bind(11, a.bought)
-        .Bind(12, a.equipped)
-        .Bind(13, int64_t{a.isMod})
-        .Bind(14, int64_t{a.rulesRead})
-        .Bind(15, a.nextLevel)
-        .Bind(16, a.skinUnlocks)
-        .Bind(17, a.emotes)
-        .Bind(18, a.inventory)
-        .Bind(19, int64_t{a.failedTries})
-        .Bind(20, int64_t{a.loggedOut})
-        .Bind(21, a.comment)
-        .Bind(22, a.lastEditTime)
-        .Bind(23, a.code)
-        .Bind(24, a.codeTime)
-        .Bind(25, a.codeEmail)
-        .Bind(26, a.resetVerifiedTime);
+    const auto& columns = AccountColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_cvref_t<decltype(a.*member)>;
+                if constexpr (std::is_same_v<Value, std::string>) s.Bind(index, std::string_view(a.*member));
+                else s.Bind(index, static_cast<int64_t>(a.*member));
+            },
+            columns[i].member);
+    }
 }
 
 }  // namespace
@@ -118,20 +170,7 @@ bool BackendStore::Open(const std::string& path, std::string* error) {
         if (error) *error = db ? sqlite3_errmsg(db) : "cannot open the database";
         return false;
     }
-    const char* schema = R"(
-        PRAGMA journal_mode = WAL;
-        CREATE TABLE IF NOT EXISTS accounts (
-            seq INTEGER PRIMARY KEY AUTOINCREMENT,
-            id TEXT NOT NULL UNIQUE,
-            username TEXT NOT NULL UNIQUE COLLATE NOCASE,
-            password TEXT NOT NULL, email TEXT NOT NULL, profile_picture INTEGER NOT NULL,
-            ban TEXT NOT NULL, edit_date TEXT NOT NULL, creation_date TEXT NOT NULL,
-            rank TEXT NOT NULL, chips INTEGER NOT NULL, bought TEXT NOT NULL, equipped TEXT NOT NULL,
-            is_mod INTEGER NOT NULL, rules_read INTEGER NOT NULL, next_level TEXT NOT NULL,
-            skin_unlocks TEXT NOT NULL, emotes TEXT NOT NULL, inventory TEXT NOT NULL,
-            failed_tries INTEGER NOT NULL, logged_out INTEGER NOT NULL, comment TEXT NOT NULL,
-            last_edit_time INTEGER NOT NULL, code TEXT NOT NULL, code_time INTEGER NOT NULL,
-            code_email TEXT NOT NULL, reset_verified_time INTEGER NOT NULL);
+    const std::string schema = "PRAGMA journal_mode = WAL;\n" + AccountsTableSql() + R"(
         CREATE TABLE IF NOT EXISTS devices (account_id TEXT NOT NULL, device TEXT NOT NULL,
             seen INTEGER NOT NULL, PRIMARY KEY (account_id, device));
         CREATE TABLE IF NOT EXISTS likes (liker TEXT NOT NULL, likee TEXT NOT NULL, PRIMARY KEY (liker, likee));
@@ -141,7 +180,7 @@ bool BackendStore::Open(const std::string& path, std::string* error) {
         CREATE TABLE IF NOT EXISTS files (name TEXT PRIMARY KEY, text TEXT NOT NULL);
         CREATE TABLE IF NOT EXISTS catalogue (name TEXT PRIMARY KEY, price INTEGER NOT NULL, rank TEXT NOT NULL);
     )";
-    if (!Exec(schema)) {
+    if (!Exec(schema.c_str())) {
         if (error) *error = sqlite3_errmsg(db);
         return false;
     }
@@ -149,14 +188,14 @@ bool BackendStore::Open(const std::string& path, std::string* error) {
 }
 
 std::optional<Account> BackendStore::ById(std::string_view id) {
-    Statement s(db, (std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?1").c_str());
+    Statement s(db, (SelectAccountsSql() + " WHERE id = ?1").c_str());
     s.Bind(1, id);
     if (!s.Row()) return std::nullopt;
     return ReadAccount(s);
 }
 
 std::optional<Account> BackendStore::ByName(std::string_view username) {
-    Statement s(db, (std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE username = ?1").c_str());
+    Statement s(db, (SelectAccountsSql() + " WHERE username = ?1").c_str());
     s.Bind(1, username);
     if (!s.Row()) return std::nullopt;
     return ReadAccount(s);
@@ -164,8 +203,7 @@ std::optional<Account> BackendStore::ByName(std::string_view username) {
 
 std::optional<Account> BackendStore::ByEmail(std::string_view email) {
     if (email.empty()) return std::nullopt;
-    Statement s(db,
-                (std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE email = ?1 COLLATE NOCASE").c_str());
+    Statement s(db, (SelectAccountsSql() + " WHERE email = ?1 COLLATE NOCASE").c_str());
     s.Bind(1, email);
     if (!s.Row()) return std::nullopt;
     return ReadAccount(s);
@@ -180,16 +218,13 @@ std::optional<Account> BackendStore::ByDevice(std::string_view device) {
 
 std::vector<Account> BackendStore::AllInCreationOrder() {
     std::vector<Account> out;
-    Statement s(db, (std::string("SELECT ") + kAccountColumns + " FROM accounts ORDER BY seq").c_str());
+    Statement s(db, (SelectAccountsSql() + " ORDER BY seq").c_str());
     while (s.Row()) out.push_back(ReadAccount(s));
     return out;
 }
 
 bool BackendStore::Insert(Account& account) {
-    Statement s(db, (std::string("INSERT INTO accounts (") + kAccountColumns +
-                     ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-                     "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, NULL)")
-                        .c_str());
+    Statement s(db, InsertAccountSql().c_str());
     BindAccount(s, account);
     if (!s.Run()) return false;
     account.seq = sqlite3_last_insert_rowid(db);
@@ -197,15 +232,9 @@ bool BackendStore::Insert(Account& account) {
 }
 
 bool BackendStore::Update(const Account& a) {
-    Statement s(db,
-                "UPDATE accounts SET id = ?1, username = ?2, password = ?3, email = ?4, profile_picture = ?5, "
-                "ban = ?6, edit_date = ?7, creation_date = ?8, rank = ?9, chips = ?10, bought = ?11, "
-                "equipped = ?12, is_mod = ?13, rules_read = ?14, next_level = ?15, skin_unlocks = ?16, "
-                "emotes = ?17, inventory = ?18, failed_tries = ?19, logged_out = ?20, comment = ?21, "
-                "last_edit_time = ?22, code = ?23, code_time = ?24, code_email = ?25, "
-                "reset_verified_time = ?26 WHERE seq = ?27");
+    Statement s(db, UpdateAccountSql().c_str());
     BindAccount(s, a);
-    s.Bind(27, a.seq);
+    s.Bind(static_cast<int>(AccountColumns().size() + 1), a.seq);
     return s.Run() && sqlite3_changes(db) == 1;
 }
 

@@ -4,7 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "game/account/BackendPaths.h"
+
 namespace backend {
+
+namespace paths = game::paths;
+
+// The backend's own GET prefixes: served files and avatar renders.
+inline constexpr std::string_view kFilesPrefix = "/files/";
+inline constexpr std::string_view kRenderPrefix = "/render/";
 
 struct EndpointSpec {
     std::string_view path;

@@ -6,6 +6,8 @@
 
 #include "apps/sessionserver/ServerSettings.h"
 #include "apps/sessionserver/SteadyClock.h"
+#include "game/account/AccountRecordFields.h"
+#include "game/account/BackendPaths.h"
 #include "platform/core/Format.h"
 
 namespace sessionserver {
@@ -66,12 +68,13 @@ std::string RankOf(const std::string& field) {
 
 std::optional<PlayerIdentity> IdentityFromUserInfo(const std::string& reply, const std::string& username) {
     if (reply.find("Success!") == std::string::npos) return std::nullopt;
+    namespace at = game::records::userInfo;
     auto fields = SplitBars(reply);
-    if (fields.size() < 14 || fields[2] != username || !fields[5].empty()) return std::nullopt;
+    if (fields.size() < at::Count || fields[at::Username] != username || !fields[at::Ban].empty()) return std::nullopt;
     PlayerIdentity id;
-    id.userName = fields[2];
-    id.rank = RankOf(fields[8]);
-    id.isMod = fields[12] == "1" || id.rank == "A";
+    id.userName = fields[at::Username];
+    id.rank = RankOf(fields[at::Rank]);
+    id.isMod = fields[at::IsMod] == "1" || id.rank == "A";
     id.verified = true;
     return id;
 }
@@ -155,7 +158,7 @@ bool AccountVerifier::Post(const std::string& id, const std::string& gameName, s
     std::string body = "id=" + escape(id) + "&game_name=" + escape(gameName) + "&token=" + escape(settings.token);
     std::string url = settings.backendBase;
     while (!url.empty() && url.back() == '/') url.pop_back();
-    url += "/id/user-info.php";
+    url += game::paths::UserInfo;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/core/CivilDate.h"
 #include "platform/core/Format.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Utf8.h"
@@ -12,13 +13,6 @@ namespace {
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890!@#$%^-+_=";
 static_assert(kAlphabet.size() == 72);
-
-// Floor division for the calendar arithmetic below.
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
 }  // namespace
 
 std::string_view UsernameAlphabet() { return kAlphabet; }
@@ -42,19 +36,10 @@ std::string NameSuffixOf(std::string_view hash) {
 
 std::string LocalDateDigits(const plat::Time& time) {
     const int64_t local =
-        FloorDiv(time.UnixTimeUs(), 1'000'000) + static_cast<int64_t>(time.TimeZoneOffsetMinutes()) * 60;
-    const int64_t days = FloorDiv(local, 86400);
-    const int64_t secondOfDay = local - days * 86400;
-    // Civil date from days since 1970-01-01 (proleptic Gregorian).
-    const int64_t z = days + 719468;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    return plat::FormatInt(month) + plat::FormatInt(day) + plat::FormatInt(secondOfDay / 3600) +
+        plat::FloorDiv(time.UnixTimeUs(), 1'000'000) + static_cast<int64_t>(time.TimeZoneOffsetMinutes()) * 60;
+    const int64_t secondOfDay = local - plat::FloorDiv(local, 86400) * 86400;
+    const plat::CivilDate date = plat::CivilDateFromSeconds(local);
+    return plat::FormatInt(date.month) + plat::FormatInt(date.day) + plat::FormatInt(secondOfDay / 3600) +
            plat::FormatInt(secondOfDay / 60 % 60) + plat::FormatInt(secondOfDay % 60);
 }
 

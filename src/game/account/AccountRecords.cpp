@@ -1,5 +1,6 @@
 #include "game/account/AccountRecords.h"
 
+#include "game/account/AccountRecordFields.h"
 #include "game/account/ReplyText.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
@@ -14,6 +15,46 @@ void StoreRank(const RankField& rank, AccountInfo& account) { account.ApplyRankF
 
 void StoreBan(const std::string& ban, AccountInfo& account) {
     if (!ban.empty()) account.banned = ban;
+}
+
+// Fields 1 to 12 by the login record's positions, which the refresh shares;
+// false when the picture, the rank or the chips do not read (an empty
+// picture field reads as picture 1 here).
+bool ReadSharedFields(const ReplyFields& f, SharedAccountFields& r) {
+    namespace at = records::login;
+    auto pfp = f[at::ProfilePicture].empty() ? std::optional<int32_t>(1) : f.Int(at::ProfilePicture);
+    auto rank = ReadRankField(f[at::Rank]);
+    auto chips = f.Int(at::Chips);
+    if (!pfp || !rank || !chips) return false;
+    r.id = std::string(f[at::Id]);
+    r.username = std::string(f[at::Username]);
+    r.profilePicture = *pfp;
+    r.email = std::string(f[at::Email]);
+    r.ban = std::string(f[at::Ban]);
+    r.editDate = std::string(f[at::EditDate]);
+    r.creationDate = std::string(f[at::CreationDate]);
+    r.rank = std::move(*rank);
+    r.chips = *chips;
+    r.boughtSkins = SplitKeepCopy(f[at::BoughtSkins], '&');
+    r.equippedSkins = SplitKeepCopy(f[at::EquippedSkins], '&');
+    r.isMod = f[at::IsMod] == "1";
+    return true;
+}
+
+// Every shared field; the ban reason only when it is not empty.
+void StoreSharedFields(const SharedAccountFields& r, AccountInfo& account) {
+    account.id = r.id;
+    account.username = r.username;
+    account.profilePicture = r.profilePicture;
+    account.email = r.email;
+    account.edit_date = r.editDate;
+    account.creation_date = r.creationDate;
+    StoreRank(r.rank, account);
+    account.chips = r.chips;
+    account.bought_skins = r.boughtSkins;
+    account.equipped_skins = r.equippedSkins;
+    account.isMod = r.isMod;
+    StoreBan(r.ban, account);
 }
 
 }  // namespace
@@ -31,82 +72,40 @@ std::optional<RankField> ReadRankField(std::string_view field) {
 
 std::optional<AccountRecord> ReadAccountRecord(std::string_view reply, std::string_view defaultAvatarLink,
                                                bool discordVariant) {
+    namespace at = records::login;
     ReplyFields f(reply);
-    if (f.Count() < (discordVariant ? 15u : 17u)) return std::nullopt;
+    if (f.Count() < (discordVariant ? at::SkinUnlocks : at::Count)) return std::nullopt;
     AccountRecord r;
-    r.id = std::string(f[1]);
-    r.username = std::string(f[2]);
-    if (f[3].empty()) {
-        r.profilePicture = 1;
-    } else if (auto pfp = f.Int(3)) {
-        r.profilePicture = *pfp;
-    } else {
-        return std::nullopt;
-    }
-    r.email = std::string(f[4]);
-    r.ban = std::string(f[5]);
-    r.editDate = std::string(f[6]);
-    r.creationDate = std::string(f[7]);
-    auto rank = ReadRankField(f[8]);
-    auto chips = f.Int(9);
-    if (!rank || !chips) return std::nullopt;
-    r.rank = std::move(*rank);
-    r.chips = *chips;
-    r.boughtSkins = SplitKeepCopy(f[10], '&');
-    r.equippedSkins = SplitKeepCopy(f[11], '&');
+    if (!ReadSharedFields(f, r)) return std::nullopt;
     if (r.equippedSkins[0].empty()) r.equippedSkins[0] = std::string(defaultAvatarLink);
-    r.isMod = f[12] == "1";
-    r.readRules = f[13] == "1";
-    r.nextLevel = std::string(f[14]);
-    if (f.Has(15)) r.skinUnlocks = std::string(f[15]);
-    if (f.Has(16)) r.emotes = std::string(f[16]);
+    r.readRules = f[at::ReadRules] == "1";
+    r.nextLevel = std::string(f[at::NextLevel]);
+    if (f.Has(at::SkinUnlocks)) r.skinUnlocks = std::string(f[at::SkinUnlocks]);
+    if (f.Has(at::Emotes)) r.emotes = std::string(f[at::Emotes]);
     return r;
 }
 
 std::optional<UserInfoRecord> ReadUserInfoRecord(std::string_view reply) {
+    namespace at = records::userInfo;
     ReplyFields f(reply);
-    if (f.Count() < 14) return std::nullopt;
+    // The refresh always sends a picture number.
+    if (f.Count() < at::Count || !f.Int(at::ProfilePicture)) return std::nullopt;
     UserInfoRecord r;
-    auto pfp = f.Int(3);
-    auto rank = ReadRankField(f[8]);
-    auto chips = f.Int(9);
-    if (!pfp || !rank || !chips) return std::nullopt;
-    r.id = std::string(f[1]);
-    r.username = std::string(f[2]);
-    r.profilePicture = *pfp;
-    r.email = std::string(f[4]);
-    r.ban = std::string(f[5]);
-    r.editDate = std::string(f[6]);
-    r.creationDate = std::string(f[7]);
-    r.rank = std::move(*rank);
-    r.chips = *chips;
-    r.boughtSkins = SplitKeepCopy(f[10], '&');
-    r.equippedSkins = SplitKeepCopy(f[11], '&');
-    r.isMod = f[12] == "1";
-    r.inventory = std::string(f[13]);
+    if (!ReadSharedFields(f, r)) return std::nullopt;
+    r.inventory = std::string(f[at::Inventory]);
     return r;
 }
 
 std::optional<ShortAccountRecord> ReadShortAccountRecord(std::string_view reply) {
+    namespace at = records::shortRecord;
     ReplyFields f(reply);
-    if (f.Count() < 6) return std::nullopt;
-    return ShortAccountRecord{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4]),
-                              std::string(f[5])};
+    if (f.Count() < at::Count) return std::nullopt;
+    return ShortAccountRecord{std::string(f[at::Id]), std::string(f[at::Username]), std::string(f[at::Email]),
+                              std::string(f[at::Ban]), std::string(f[at::EditDate])};
 }
 
 void StoreAccountRecord(const AccountRecord& r, AccountInfo& account, CommonVars& vars) {
-    account.id = r.id;
-    account.username = r.username;
-    account.profilePicture = r.profilePicture;
-    account.email = r.email;
-    StoreBan(r.ban, account);
-    account.edit_date = r.editDate;
-    account.creation_date = r.creationDate;
-    StoreRank(r.rank, account);
-    account.chips = r.chips;
-    account.bought_skins = r.boughtSkins;
-    account.equipped_skins = r.equippedSkins;
-    account.isMod = r.isMod;
+    StoreSharedFields(r, account);
     account.read_rules = r.readRules;
     vars.nextLevel = r.nextLevel;
     if (r.skinUnlocks) account.skin_unlocks = *r.skinUnlocks;
@@ -114,19 +113,8 @@ void StoreAccountRecord(const AccountRecord& r, AccountInfo& account, CommonVars
 }
 
 void StoreUserInfoRecord(const UserInfoRecord& r, AccountInfo& account) {
-    account.id = r.id;
-    account.username = r.username;
-    account.profilePicture = r.profilePicture;
-    account.email = r.email;
-    account.edit_date = r.editDate;
-    account.creation_date = r.creationDate;
-    StoreRank(r.rank, account);
-    account.chips = r.chips;
-    account.bought_skins = r.boughtSkins;
-    account.equipped_skins = r.equippedSkins;
-    account.isMod = r.isMod;
+    StoreSharedFields(r, account);
     account.inventory = r.inventory;
-    StoreBan(r.ban, account);
 }
 
 void StoreShortAccountRecord(const ShortAccountRecord& r, AccountInfo& account) {

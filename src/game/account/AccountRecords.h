@@ -21,28 +21,27 @@ struct RankField {
     int32_t points = 0;
 };
 
-// Login and automatic login: "Success!" and sixteen fields.
-struct AccountRecord {
+// Fields 1 to 12, which the login record and the refresh share (the layout
+// is in AccountRecordFields.h).
+struct SharedAccountFields {
     std::string id, username;
     int32_t profilePicture = 1;
     std::string email, ban, editDate, creationDate;
     RankField rank;
     int32_t chips = 0;
     std::vector<std::string> boughtSkins, equippedSkins;
-    bool isMod = false, readRules = false;
+    bool isMod = false;
+};
+
+// Login and automatic login: "Success!" and sixteen fields.
+struct AccountRecord : SharedAccountFields {
+    bool readRules = false;
     std::string nextLevel;
     std::optional<std::string> skinUnlocks, emotes;  // absent in the Discord variant when not sent
 };
 
 // The account refresh: fields 1 to 12 as above, then the inventory string.
-struct UserInfoRecord {
-    std::string id, username;
-    int32_t profilePicture = 0;
-    std::string email, ban, editDate, creationDate;
-    RankField rank;
-    int32_t chips = 0;
-    std::vector<std::string> boughtSkins, equippedSkins;
-    bool isMod = false;
+struct UserInfoRecord : SharedAccountFields {
     std::string inventory;
 };
 

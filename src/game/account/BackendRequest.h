@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/account/BackendPaths.h"
 #include "platform/core/Routine.h"
 #include "platform/web/Form.h"
 #include "platform/web/HttpClient.h"
@@ -53,37 +54,37 @@ struct Endpoint {
 };
 
 namespace endpoints {
-inline constexpr Endpoint BannedDevices{"/id/banned-devices.txt", false, RetryClass::Long, NotFoundPanel::None, false, false};
+inline constexpr Endpoint BannedDevices{paths::BannedDevices, false, RetryClass::Long, NotFoundPanel::None, false, false};
 inline constexpr Endpoint GameVersionFile{"", false, RetryClass::Long, NotFoundPanel::None, false, false};
 inline constexpr Endpoint DebugVersionFile{"", false, RetryClass::Long, NotFoundPanel::None, false, false};
-inline constexpr Endpoint CheckUsername{"/id/check-username.php"};
-inline constexpr Endpoint Register{"/id/register.php", true, RetryClass::Immediate};
-inline constexpr Endpoint Login{"/id/login.php"};
-inline constexpr Endpoint AutoLogin{"/id/auto-login.php"};
-inline constexpr Endpoint CheckEmail{"/id/check-email.php"};
-inline constexpr Endpoint CheckResetCode{"/id/check-reset-code.php"};
-inline constexpr Endpoint Edit{"/id/edit.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
-inline constexpr Endpoint EditPfp{"/id/edit-pfp.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
-inline constexpr Endpoint UpgradeToPro{"/id/upgrade-to-pro.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
-inline constexpr Endpoint RememberMe{"/id/rememberme.php"};
-inline constexpr Endpoint Logout{"/id/logout.php"};
-inline constexpr Endpoint RegisterDiscord{"/id/register-discord.php", true, RetryClass::Immediate, NotFoundPanel::English};
-inline constexpr Endpoint CheckDiscordCode{"/id/check-discord-code.php", true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint CheckUsername{paths::CheckUsername};
+inline constexpr Endpoint Register{paths::Register, true, RetryClass::Immediate};
+inline constexpr Endpoint Login{paths::Login};
+inline constexpr Endpoint AutoLogin{paths::AutoLogin};
+inline constexpr Endpoint CheckEmail{paths::CheckEmail};
+inline constexpr Endpoint CheckResetCode{paths::CheckResetCode};
+inline constexpr Endpoint Edit{paths::Edit, true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint EditPfp{paths::EditPfp, true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint UpgradeToPro{paths::UpgradeToPro, true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint RememberMe{paths::RememberMe};
+inline constexpr Endpoint Logout{paths::Logout};
+inline constexpr Endpoint RegisterDiscord{paths::RegisterDiscord, true, RetryClass::Immediate, NotFoundPanel::English};
+inline constexpr Endpoint CheckDiscordCode{paths::CheckDiscordCode, true, RetryClass::Long, NotFoundPanel::English};
 inline constexpr Endpoint NewsFile{"", false, RetryClass::Immediate, NotFoundPanel::None, false, false};
-inline constexpr Endpoint AppealStart{"/id/appeal-start.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
-inline constexpr Endpoint Progress{"/vayle/progress.php", true, RetryClass::Short, NotFoundPanel::Unknown, true};
-inline constexpr Endpoint BanPlayer{"/id/ban-player.php", true, RetryClass::Long, NotFoundPanel::English};
-inline constexpr Endpoint PromotePlayer{"/vayle/promote-player.php", true, RetryClass::Long, NotFoundPanel::English};
-inline constexpr Endpoint PlayerReport{"/id/player-report.php"};
-inline constexpr Endpoint UserInfo{"/id/user-info.php", true, RetryClass::Long, NotFoundPanel::Error404, true};
+inline constexpr Endpoint AppealStart{paths::AppealStart, true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint Progress{paths::Progress, true, RetryClass::Short, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint BanPlayer{paths::BanPlayer, true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint PromotePlayer{paths::PromotePlayer, true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint PlayerReport{paths::PlayerReport};
+inline constexpr Endpoint UserInfo{paths::UserInfo, true, RetryClass::Long, NotFoundPanel::Error404, true};
 inline constexpr Endpoint DiscountFile{"", false, RetryClass::Long, NotFoundPanel::None, false, false};
-inline constexpr Endpoint SkinsOfThisUser{"/vayle/skins-of-this-user.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
-inline constexpr Endpoint BuyOrApplySkin{"/vayle/buy-or-apply-skin.php", true, RetryClass::Long, NotFoundPanel::English, true};
-inline constexpr Endpoint UpdateEmotes{"/vayle/update-emotes.php", true, RetryClass::Long, NotFoundPanel::Unknown, true};
-inline constexpr Endpoint AvatarShowcase{"/vayle/avatar-showcase.php", true, RetryClass::Short};
-inline constexpr Endpoint LikeDislike{"/id/like-dislike.php", true, RetryClass::Short, NotFoundPanel::English};
-inline constexpr Endpoint AvatarCommentary{"/vayle/avatar-commentary.php", true, RetryClass::Long, NotFoundPanel::English};
-inline constexpr Endpoint Donors{"/donors.php", false, RetryClass::None, NotFoundPanel::None, false, true};
+inline constexpr Endpoint SkinsOfThisUser{paths::SkinsOfThisUser, true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint BuyOrApplySkin{paths::BuyOrApplySkin, true, RetryClass::Long, NotFoundPanel::English, true};
+inline constexpr Endpoint UpdateEmotes{paths::UpdateEmotes, true, RetryClass::Long, NotFoundPanel::Unknown, true};
+inline constexpr Endpoint AvatarShowcase{paths::AvatarShowcase, true, RetryClass::Short};
+inline constexpr Endpoint LikeDislike{paths::LikeDislike, true, RetryClass::Short, NotFoundPanel::English};
+inline constexpr Endpoint AvatarCommentary{paths::AvatarCommentary, true, RetryClass::Long, NotFoundPanel::English};
+inline constexpr Endpoint Donors{paths::Donors, false, RetryClass::None, NotFoundPanel::None, false, true};
 }  // namespace endpoints
 
 // One action's request, as the owning component describes it.

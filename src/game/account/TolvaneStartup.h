@@ -7,6 +7,11 @@
 // login fills AccountInfo, builds the session authentication values and
 // activates the network runner and NetManager objects.
 //
+// The requests and their replies live in plain classes over the component's
+// backend channel (StartupChecks, LoginFlow, RegistrationFlow,
+// PasswordResetFlow); the component keeps the scene's values, reads the
+// typed fields, runs the flows' routines and owns the screens.
+//
 // The screens follow an explicit state machine: `screens` names each
 // screen's objects, `screenFlow` says which screen a trigger leads to from
 // which ("Any" for every screen), and a trigger with no step from the
@@ -23,7 +28,12 @@
 #include <vector>
 
 #include "game/account/BackendRequest.h"
+#include "game/account/LoginFlow.h"
+#include "game/account/PasswordResetFlow.h"
+#include "game/account/RegistrationFlow.h"
 #include "game/account/RequestLimiter.h"
+#include "game/account/StartupChecks.h"
+#include "game/account/StartupContext.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
@@ -85,10 +95,13 @@ public:
     bool loginAfterPrompt = false;
     plat::Ref<plat::AudioSource> music;
 
+    TolvaneStartup();
+
     // 1 when the first text is the higher version, -1 when the second is,
-    // 0 when equal. Parts are split on "." and read as numbers; missing parts
-    // count as 0 and surrounding white space is ignored.
-    static int versionCompare(std::string_view first, std::string_view second);
+    // 0 when equal (StartupChecks::VersionCompare).
+    static int versionCompare(std::string_view first, std::string_view second) {
+        return StartupChecks::VersionCompare(first, second);
+    }
 
     // ---- bound to the menu's buttons and fields ----
     void Login();
@@ -149,37 +162,32 @@ public:
     }
 
 private:
-    // What the player had typed when the action was pressed; retries send it
-    // again unchanged.
-    struct Typed {
-        std::string loginName, loginPassword, registerName, registerPassword;
-    };
-
-    Typed TakeTyped() const;
+    TypedAccount TakeTyped() const;
     void ShowScreen(const std::string& name);
     void Activate(const plat::Ref<plat::GameObject>& object);
     // The limiter's check for an account action; a refusal disables the
     // restart button and fires `trigger`.
     bool LimitedActionAllowed(std::string_view trigger);
     // An input rule refused: loading panel off, the notification, the trigger.
-    void Refuse(std::string_view notification, std::string_view trigger);
-    // Registration names: length, alphabet, then the upper length.
-    bool NewUsernameAllowed(std::string_view name, std::string_view trigger);
-    void StoreAutoLogin(bool autoLogin);
-    void ShowBan(const std::string& reason);
-    void BuildAuthValues();
-    std::string DefaultAvatarLink() const;
+    void Refuse(const InputRefusal& refusal);
+    void AcceptDebugVersion(const std::vector<std::string>& users);
+    // The login menu opens without an automatic login.
+    void OpenLoginMenu(bool offerLanguage);
 
-    plat::Routine StartupChecks();
-    // After a failed start download: true when the checks start over.
-    plat::Task<bool> RetryStartChecks(std::shared_ptr<plat::web::HttpRequest> failed);
-    plat::Routine LoginStart(Typed typed);
+    plat::Routine RunStartChecks();
+    plat::Routine LoginStart(TypedAccount typed);
     plat::Routine AutoLogin();
-    plat::Routine RegisterStart(bool guest, Typed typed);
+    plat::Routine RegisterStart(bool guest, TypedAccount typed);
     plat::Routine CheckUsernameStart(std::string name);
     plat::Routine EmailCheckStart(std::string name, std::string email);
     plat::Routine ResetCodeCheckStart(std::string name, std::string code);
     plat::Routine Finish(bool logIt);
+
+    StartupContext context{channel, saveAndLoad, gameName};
+    StartupChecks checks{context};
+    LoginFlow login{context};
+    RegistrationFlow registration{context};
+    PasswordResetFlow passwordReset{context};
 
     // How many actions and checks are running; shared with their routines,
     // which may outlive the component by a moment when it is destroyed.

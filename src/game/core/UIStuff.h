@@ -5,12 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/anim/Animation.h"
-#include "platform/anim/Animator.h"
-#include "platform/core/GameObject.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "game/core/UIStuffSlots.h"
 #include "platform/web/HttpClient.h"
 
 namespace game {
@@ -18,37 +13,13 @@ namespace game {
 class UIStuffSetter;
 
 struct UIStuff {
+#define VAYLE_UI_SLOT(Type, name, ...) Type name;
+    VAYLE_UI_STUFF_SLOTS(VAYLE_UI_SLOT, VAYLE_UI_SLOT, VAYLE_UI_SLOT)
+#undef VAYLE_UI_SLOT
+
+    // Filled by the registry's own code, not by a scene's slot.
     plat::Ref<UIStuffSetter> code;
-    plat::Ref<plat::ui::Text> loadingState;
-    plat::Ref<plat::GameObject> loadingPanel;
-    plat::Ref<plat::GameObject> losePanel, winPanel;
-    plat::Ref<plat::GameObject> gameReadyText;
-    plat::Ref<plat::Transform> sessionsListForModerators;
-    plat::Ref<plat::ui::Text> errorText, errorTitle;
-    plat::Ref<plat::GameObject> errorPanel;
-    plat::Ref<plat::ui::Text> notificationText;
-    plat::Ref<plat::Animation> notification;
-    plat::Ref<plat::ui::Text> pingText;
-    plat::Ref<plat::ui::Text> playersListText;
-    plat::Ref<plat::ui::Text> autoKickText;
-    plat::AssetRef<plat::ui::Font> titleFontENG, messageFontENG, titleFontFA, messageFontFA, titleFontRU, messageFontRU,
-        titleFontTH, messageFontTH, titleFontJA, messageFontJA;
-    plat::Ref<plat::ui::Text> actionText;
-    plat::Ref<plat::ui::Text> itemInfoAmount, itemInfoName, itemInfoDescription;
-    plat::Ref<plat::Animator> eyeAnimator;
-    plat::Ref<plat::ui::Text> almondWaterAmountText, marshmallowAmountText, realityFreshnerAmountText,
-        healthKitAmountText, flashlightChargeText, squirtGunChargeText, totalChipsText;
-    plat::Ref<plat::ui::Image> backpackCapacityBar;
-    plat::Ref<plat::ui::Image> useOrAttackIcon;
-    plat::Ref<plat::GameObject> chat, chatNotif;
-    plat::Ref<plat::GameObject> cursorAlert;
-    plat::Ref<plat::ui::Text> speedometer;
-    plat::Ref<plat::Transform> leaderboard;
-    plat::Ref<plat::ui::Image> healthBar, energyBar, batteryBar;
-    plat::Ref<plat::ui::Text> healthPercentage, energyPercentage, batteryPercentage;
-    plat::Ref<plat::ui::Text> yesNoTitle, yesNoText;
-    plat::Ref<plat::GameObject> yesNoPanel;
-    plat::Ref<plat::GameObject> backpackPanel, emotePanel;
+    plat::Ref<plat::ui::Text> healthPercentage, energyPercentage, batteryPercentage;  // on the bars
     std::function<void()> todoWhenYes;
     bool wasCursorLocked = false;
 

@@ -13,14 +13,6 @@
 namespace game {
 
 namespace {
-template <class T>
-void PublishAlways(plat::Ref<T>& slot, const plat::Ref<T>& value) {
-    slot = value;
-}
-template <class T>
-void PublishIfPresent(plat::Ref<T>& slot, const plat::Ref<T>& value) {
-    if (value) slot = value;
-}
 // The percentage text sits on the bar's second child.
 plat::Ref<plat::ui::Text> PercentageOf(const plat::Ref<plat::ui::Image>& bar) {
     plat::ui::Image* image = bar.Get();
@@ -74,71 +66,20 @@ void UIStuffSetter::OnDisable() { languageToken.Reset(); }
 
 void UIStuffSetter::Publish() {
     UIStuff& ui = UIStuff::Get();
-    ui.titleFontENG = titleFontENG;
-    ui.messageFontENG = messageFontENG;
-    ui.titleFontFA = titleFontFA;
-    ui.messageFontFA = messageFontFA;
-    ui.titleFontRU = titleFontRU;
-    ui.messageFontRU = messageFontRU;
-    ui.titleFontTH = titleFontTH;
-    ui.messageFontTH = messageFontTH;
-    ui.titleFontJA = titleFontJA;
-    ui.messageFontJA = messageFontJA;
-    PublishAlways(ui.loadingState, loadingState);
-    PublishAlways(ui.loadingPanel, loadingPanel);
+#define VAYLE_PUBLISH_ALWAYS(Type, name) ui.name = name;
+#define VAYLE_PUBLISH_IF_SET(Type, name) \
+    if (name) ui.name = name;
+#define VAYLE_PUBLISH_WITH(Type, name, leader) \
+    if (leader) ui.name = name;
+    VAYLE_UI_STUFF_SLOTS(VAYLE_PUBLISH_ALWAYS, VAYLE_PUBLISH_IF_SET, VAYLE_PUBLISH_WITH)
+#undef VAYLE_PUBLISH_ALWAYS
+#undef VAYLE_PUBLISH_IF_SET
+#undef VAYLE_PUBLISH_WITH
     ui.code.Reset(this);
-    PublishAlways(ui.errorText, errorText);
-    PublishAlways(ui.errorTitle, errorTitle);
-    PublishAlways(ui.errorPanel, errorPanel);
-
-    PublishIfPresent(ui.losePanel, losePanel);
-    PublishIfPresent(ui.winPanel, winPanel);
-    PublishIfPresent(ui.gameReadyText, gameReadyText);
-    PublishIfPresent(ui.sessionsListForModerators, sessionsListForModerators);
-    PublishIfPresent(ui.notificationText, notificationText);
-    PublishIfPresent(ui.notification, notification);
-    PublishIfPresent(ui.pingText, pingText);
-    PublishIfPresent(ui.playersListText, playersListText);
-    PublishIfPresent(ui.autoKickText, autoKickText);
-    PublishIfPresent(ui.actionText, actionText);
-    PublishIfPresent(ui.itemInfoAmount, itemInfoAmount);
-    PublishIfPresent(ui.itemInfoName, itemInfoName);
-    PublishIfPresent(ui.itemInfoDescription, itemInfoDescription);
-    PublishIfPresent(ui.eyeAnimator, eyeAnimator);
-    if (almondWaterAmountText) {
-        ui.almondWaterAmountText = almondWaterAmountText;
-        ui.marshmallowAmountText = marshmallowAmountText;
-        ui.realityFreshnerAmountText = realityFreshnerAmountText;
-        ui.healthKitAmountText = healthKitAmountText;
-        ui.flashlightChargeText = flashlightChargeText;
-        ui.squirtGunChargeText = squirtGunChargeText;
-        ui.totalChipsText = totalChipsText;
-    }
-    PublishIfPresent(ui.backpackCapacityBar, backpackCapacityBar);
-    PublishIfPresent(ui.useOrAttackIcon, useOrAttackIcon);
-    if (chat) {
-        ui.chat = chat;
-        ui.chatNotif = chatNotif;
-    }
-    PublishIfPresent(ui.cursorAlert, cursorAlert);
-    PublishIfPresent(ui.speedometer, speedometer);
-    PublishIfPresent(ui.leaderboard, leaderboard);
-    auto publishBar = [](plat::Ref<plat::ui::Image>& slot, plat::Ref<plat::ui::Text>& percentage,
-                         const plat::Ref<plat::ui::Image>& bar) {
-        if (!bar) return;
-        slot = bar;
-        percentage = PercentageOf(bar);
-    };
-    publishBar(ui.healthBar, ui.healthPercentage, healthBar);
-    publishBar(ui.energyBar, ui.energyPercentage, energyBar);
-    publishBar(ui.batteryBar, ui.batteryPercentage, batteryBar);
-    if (yesNoPanel) {
-        ui.yesNoTitle = yesNoTitle;
-        ui.yesNoText = yesNoText;
-        ui.yesNoPanel = yesNoPanel;
-    }
-    PublishIfPresent(ui.backpackPanel, backpackPanel);
-    PublishIfPresent(ui.emotePanel, emotePanel);
+    // Each bar's percentage text sits on the bar.
+    if (healthBar) ui.healthPercentage = PercentageOf(healthBar);
+    if (energyBar) ui.energyPercentage = PercentageOf(energyBar);
+    if (batteryBar) ui.batteryPercentage = PercentageOf(batteryBar);
 }
 
 float UIStuffSetter::ExposureFor(std::string_view scene) {

@@ -27,30 +27,10 @@ struct CarCompanies {
 
 class UIStuffSetter : public plat::Component {
 public:
-    // What this scene publishes (the names of the registry's fields).
-    plat::Ref<plat::ui::Text> loadingState;
-    plat::Ref<plat::GameObject> loadingPanel;
-    plat::Ref<plat::GameObject> losePanel, winPanel, gameReadyText;
-    plat::Ref<plat::Transform> sessionsListForModerators;
-    plat::Ref<plat::ui::Text> errorText, errorTitle;
-    plat::Ref<plat::GameObject> errorPanel;
-    plat::Ref<plat::ui::Text> notificationText;
-    plat::Ref<plat::Animation> notification;
-    plat::Ref<plat::ui::Text> pingText, playersListText, autoKickText;
-    plat::AssetRef<plat::ui::Font> titleFontENG, messageFontENG, titleFontFA, messageFontFA, titleFontRU, messageFontRU,
-        titleFontTH, messageFontTH, titleFontJA, messageFontJA;
-    plat::Ref<plat::ui::Text> actionText;
-    plat::Ref<plat::ui::Text> itemInfoAmount, itemInfoName, itemInfoDescription;
-    plat::Ref<plat::Animator> eyeAnimator;
-    plat::Ref<plat::ui::Text> almondWaterAmountText, marshmallowAmountText, realityFreshnerAmountText,
-        healthKitAmountText, flashlightChargeText, squirtGunChargeText, totalChipsText;
-    plat::Ref<plat::ui::Image> backpackCapacityBar, useOrAttackIcon;
-    plat::Ref<plat::GameObject> chat, chatNotif, cursorAlert;
-    plat::Ref<plat::ui::Text> speedometer;
-    plat::Ref<plat::Transform> leaderboard;
-    plat::Ref<plat::ui::Image> healthBar, energyBar, batteryBar;
-    plat::Ref<plat::ui::Text> yesNoTitle, yesNoText;
-    plat::Ref<plat::GameObject> yesNoPanel, backpackPanel, emotePanel;
+    // What this scene publishes: one field for each of the registry's slots.
+#define VAYLE_UI_SLOT(Type, name, ...) Type name;
+    VAYLE_UI_STUFF_SLOTS(VAYLE_UI_SLOT, VAYLE_UI_SLOT, VAYLE_UI_SLOT)
+#undef VAYLE_UI_SLOT
 
     // Scene values of its own.
     plat::Ref<plat::ui::InputField> dropAmount;
