@@ -7,10 +7,10 @@
 #   that folder that no earlier module claimed. LINKS is the link line: the
 #   modules this one may call.
 #
-# game_layers_check(<target>...)
-#   Adds the build step that fails when a game file includes a header of a
-#   module outside its own link closure, and makes the given targets wait
-#   for it.
+# game_layers_check()
+#   Stops the configure step when a file under GAME_DIR belongs to no module,
+#   and adds the build step that fails when a game file includes a header of
+#   a module outside its own link closure; every module waits for it.
 
 function(game_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "STEMS;LINKS")
@@ -76,6 +76,14 @@ endfunction()
 function(game_layers_check)
   get_property(layers GLOBAL PROPERTY GAME_LAYERS)
   get_property(entries GLOBAL PROPERTY GAME_LAYER_FILES)
+  get_property(claimed GLOBAL PROPERTY GAME_LAYER_CLAIMED)
+  file(GLOB_RECURSE allFiles RELATIVE ${GAME_DIR} CONFIGURE_DEPENDS
+       ${GAME_DIR}/*.cpp ${GAME_DIR}/*.h ${GAME_DIR}/*.inl)
+  foreach(f IN LISTS allFiles)
+    if(NOT f IN_LIST claimed)
+      message(FATAL_ERROR "${GAME_DIR}/${f} belongs to no game module: add it to a game_layer()")
+    endif()
+  endforeach()
   set(map "# file <path under the game folder> <module>\n# closure <module> <modules it may include>\n")
   set(depends)
   foreach(entry IN LISTS entries)
