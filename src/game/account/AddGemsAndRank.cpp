@@ -9,7 +9,6 @@
 #include "game/core/LangStrings.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
-#include "game/interface/UICaller.h"
 #include "game/world/InventoryUtil.h"
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
@@ -32,25 +31,6 @@ int64_t WholeHealth(float health) {
 }
 
 }  // namespace
-
-ProgressValues ProgressValues::OfAccount(std::string inventory) {
-    const AccountInfo& account = AccountInfo::Get();
-    ProgressValues values;
-    values.id = account.id;
-    values.chips = plat::FormatInt(account.chips);
-    values.rank = AccountInfo::IsSpecialRank(account.rank) ? account.rank : plat::FormatInt(account.rankRaw);
-    values.level = CommonVars::Get().nextLevel;
-    values.inventory = std::move(inventory);
-    return values;
-}
-
-void FillProgressForm(plat::web::Form& form, const ProgressValues& values) {
-    form.Add("id", values.id);
-    form.Add("chips", values.chips);
-    form.Add("rank", values.rank);
-    form.Add("level", values.level);
-    form.Add("inventory", values.inventory);
-}
 
 int32_t AddGemsAndRank::HealthTier(float h) {
     if (h >= 98) return 3;
@@ -125,6 +105,12 @@ void AddGemsAndRank::UploadProgress(bool skipTheWinPanel) {
     StartRoutine(UploadGemsAndRank(skipTheWinPanel));
 }
 
+void AddGemsAndRank::OnCreate() {
+    roundWonToken = GetWorld().State<UIStuff>().roundWon.Subscribe([this](bool skipTheWinPanel) {
+        if (GetWorld().State<UIStuff>().winPanel.Get() == gameObject) UploadProgress(skipTheWinPanel);
+    });
+}
+
 void AddGemsAndRank::OnUpdate() {
     if (!animateRank || !CommonVars::Get().netRunner) return;
     const AccountInfo& account = AccountInfo::Get();
@@ -166,8 +152,7 @@ plat::Routine AddGemsAndRank::UploadGemsAndRank(bool skipWinPanel) {
         case ReplyKind::OwnError: UIStuff::ShowNotification(s.errorUsernameDoesntExist); break;
         case ReplyKind::Success:
             UIStuff::ShowNotification(s.notifProgressUploadedSuccessfully);
-            if (skipWinPanel)
-                if (auto* caller = GetWorld().FindObjectOfType<UICaller>(true)) caller->PlayPublicGame();
+            if (skipWinPanel) UIStuff::CallTheHub("PlayPublicGame");
             break;
         default: break;  // the channel has shown what the player must see
     }

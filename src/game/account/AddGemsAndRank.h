@@ -4,7 +4,9 @@
 #include <string>
 
 #include "game/account/BackendRequest.h"
+#include "game/account/ProgressForm.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/Slider.h"
@@ -12,22 +14,6 @@
 #include "platform/web/Form.h"
 
 namespace game {
-
-// The values of one progress upload, taken when the upload starts; every
-// retry sends them again.
-struct ProgressValues {
-    std::string id;
-    std::string chips;
-    std::string rank;
-    std::string level;
-    std::string inventory;
-
-    // The account's values now, with the given inventory string: the rank
-    // points, or the code of a special rank.
-    static ProgressValues OfAccount(std::string inventory);
-};
-// The progress form's fields, in order (the token is added after them).
-void FillProgressForm(plat::web::Form& form, const ProgressValues& values);
 
 class AddGemsAndRank : public plat::Component {
 public:
@@ -49,6 +35,8 @@ public:
     // One progress upload.
     plat::Routine UploadGemsAndRank(bool skipWinPanel);
 
+    // The payout on the registry's win panel answers the won round.
+    void OnCreate() override;
     void OnUpdate() override;
 
     int32_t Retries() const { return channel.Retries(); }
@@ -71,6 +59,7 @@ public:
 private:
     void HideRankBar(bool labelsToo);
     BackendChannel channel;
+    plat::Subscription roundWonToken;
 };
 
 }  // namespace game

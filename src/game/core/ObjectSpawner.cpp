@@ -1,14 +1,14 @@
 #include "game/core/ObjectSpawner.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
+#include <unordered_set>
 
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/GameManager.h"
 #include "game/core/Player.h"
-#include "game/world/Entity.h"
-#include "game/world/Item.h"
 #include "platform/core/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -33,14 +33,31 @@ int PlayersNear(plat::World& world, plat::Vector3 where) {
     return CountNear<Player>(world, where, ObjectSpawner::kPlayerNear, [](Player&) { return true; });
 }
 
+// The live items and monsters: those that answer the census and that a
+// search of the live objects finds now.
+ItemCensus TakeCensus(plat::World& world) {
+    ItemCensus census;
+    world.State<CommonVars>().spawnerEvents.census.Invoke(census);
+    std::unordered_set<const plat::Component*> live;
+    for (plat::Component* c : world.FindObjectsOfType<plat::Component>()) live.insert(c);
+    std::erase_if(census.items, [&](const ItemCensus::ItemEntry& e) { return !live.contains(e.item); });
+    std::erase_if(census.entities, [&](const ItemCensus::EntityEntry& e) { return !live.contains(e.entity); });
+    return census;
+}
+
 bool ItemNear(plat::World& world, plat::Vector3 where) {
-    return CountNear<Item>(world, where, ObjectSpawner::kItemNear, [](Item&) { return true; }) > 0;
+    const ItemCensus census = TakeCensus(world);
+    return std::any_of(census.items.begin(), census.items.end(), [&](const ItemCensus::ItemEntry& e) {
+        return plat::Distance(e.position, where) < ObjectSpawner::kItemNear;
+    });
 }
 
 bool PlayerOrCarNear(plat::World& world, plat::Vector3 where) {
     if (PlayersNear(world, where) > 0) return true;
-    return CountNear<Item>(world, where, ObjectSpawner::kCarNear,
-                           [](Item& i) { return i.itemName == Items::Vehicle; }) > 0;
+    const ItemCensus census = TakeCensus(world);
+    return std::any_of(census.items.begin(), census.items.end(), [&](const ItemCensus::ItemEntry& e) {
+        return e.itemName == Items::Vehicle && plat::Distance(e.position, where) < ObjectSpawner::kCarNear;
+    });
 }
 
 int32_t Draw(plat::World& world, size_t count) {
@@ -69,31 +86,42 @@ const plat::Json* FindComponentJson(plat::Assets& assets, const plat::Json& obje
 }
 
 // Reads a template component's scene values into a free-standing copy of
-// the component, through the type's own field descriptions.
-template <class T>
-std::unique_ptr<T> ReadTemplateComponent(plat::World& world, const std::string& file, const plat::Json& component,
-                                         std::string_view typeName) {
+// the component, through the type's own field descriptions, and gives back
+// the named values as scene data; none when the type is unknown or a value
+// does not read.
+std::optional<plat::Json> ReadTemplateValues(plat::World& world, const std::string& file, const plat::Json& component,
+                                             std::string_view typeName, std::initializer_list<std::string_view> names) {
     const plat::ComponentType* type = world.Types().Find(typeName);
-    if (!type) return nullptr;
+    if (!type) return std::nullopt;
     std::unique_ptr<plat::Component> made = type->create();
-    auto* typed = dynamic_cast<T*>(made.get());
-    if (!typed) return nullptr;
     if (component.contains("fields")) {
         plat::LoadContext ctx;
         ctx.world = &world;
         ctx.assets = &world.GetAssets();
         ctx.file = file;
         ctx.objectById = [](int64_t) -> plat::GameObject* { return nullptr; };
-        if (!plat::ReadStructFields(type->fields, made.get(), component["fields"], ctx, typeName)) return nullptr;
+        if (!plat::ReadStructFields(type->fields, made.get(), component["fields"], ctx, typeName)) return std::nullopt;
     }
-    made.release();
-    return std::unique_ptr<T>(typed);
+    plat::Json values = plat::Json::object();
+    plat::SaveContext save;
+    for (const plat::FieldInfo& field : type->fields)
+        if (std::find(names.begin(), names.end(), field.name) != names.end())
+            values[field.name] = field.write(made.get(), save);
+    return values;
+}
+
+// One value of ReadTemplateValues; false when it is missing or does not read.
+template <class T>
+bool TemplateValue(const plat::Json& values, const char* name, T& out) {
+    if (!values.contains(name)) return false;
+    plat::LoadContext ctx;
+    return plat::ReadField(values[name], out, ctx);
 }
 
 // Where the live items are now.
 std::vector<plat::Vector3> ItemPositions(plat::World& world) {
     std::vector<plat::Vector3> at;
-    for (Item* item : world.FindObjectsOfType<Item>()) at.push_back(item->GetTransform().Position());
+    for (const ItemCensus::ItemEntry& e : TakeCensus(world).items) at.push_back(e.position);
     return at;
 }
 
@@ -126,20 +154,15 @@ const ObjectSpawner::TemplateInfo& ObjectSpawner::InfoOf(const plat::TemplateRef
         info.readable = true;
         info.objectName = objects[0].value("name", std::string("GameObject"));
         if (const plat::Json* c = FindComponentJson(world.GetAssets(), objects, "Item", 0)) {
-            if (auto item = ReadTemplateComponent<Item>(world, templ.path, *c, "Item")) {
-                info.hasItem = true;
-                info.itemName = item->itemName;
-                info.itemMaximum = item->maximumNumber;
-                info.onWall = item->onWall;
-                info.isExit = item->isExit;
-            }
+            auto item = ReadTemplateValues(world, templ.path, *c, "Item", {"itemName", "maximumNumber", "onWall", "isExit"});
+            info.hasItem = item && TemplateValue(*item, "itemName", info.itemName) &&
+                           TemplateValue(*item, "maximumNumber", info.itemMaximum) &&
+                           TemplateValue(*item, "onWall", info.onWall) && TemplateValue(*item, "isExit", info.isExit);
         }
         if (const plat::Json* c = FindComponentJson(world.GetAssets(), objects, "Entity", 0)) {
-            if (auto entity = ReadTemplateComponent<Entity>(world, templ.path, *c, "Entity")) {
-                info.hasEntity = true;
-                info.entityName = entity->entityName;
-                info.entityMaximum = entity->maximumNumber;
-            }
+            auto entity = ReadTemplateValues(world, templ.path, *c, "Entity", {"entityName", "maximumNumber"});
+            info.hasEntity = entity && TemplateValue(*entity, "entityName", info.entityName) &&
+                             TemplateValue(*entity, "maximumNumber", info.entityMaximum);
         }
     } else if (templ) {
         world.GetLog().Error("Spawner: template " + templ.path + " could not be read");
@@ -217,10 +240,11 @@ void ObjectSpawner::SpawnThePlayerCar(net::PlayerRef inputAuth, std::string myCa
     // 1. The car this player already has.
     if (plat::Transform* cars = carsParent.Get()) {
         for (plat::Transform* child : cars->Children()) {
-            Item* item = child->gameObject->GetComponentInChildren<Item>(true);
-            if (!item || item->despawnMe || item->ownerName.Get() != username) continue;
+            std::optional<net::NetworkObject*> itemObject;
+            vars.spawnerEvents.ownCar.Invoke(*child->gameObject, username, itemObject);
+            if (!itemObject) continue;
             net::NetworkObject* car = child->gameObject->GetComponent<net::NetworkObject>();
-            vars.ourCar.Reset(car ? car : item->Object());
+            vars.ourCar.Reset(car ? car : *itemObject);
             return;
         }
     }
@@ -274,14 +298,8 @@ void ObjectSpawner::SpawnThePlayerCar(net::PlayerRef inputAuth, std::string myCa
             if (parent->gameObject->GetComponent<plat::Rigidbody>())
                 if (auto* parentObject = parent->gameObject->GetComponent<net::NetworkObject>()) car = parentObject;
         vars.ourCar.Reset(car);
-        if (Item* item = spawned->gameObject->GetComponentInChildren<Item>(true)) {
-            item->access = level69 ? std::string("Unlocked") : username;
-            item->ownerName = username;
-            item->teleportPos = position;
-            item->teleportRot = rotation;
-            item->doTeleportation = true;
-            item->AssignProperAuthority(inputAuth, std::string(), false);
-        }
+        const CarHandOver handOver{level69 ? std::string("Unlocked") : username, username, position, rotation, inputAuth};
+        vars.spawnerEvents.handOverCar.Invoke(*spawned->gameObject, handOver);
     }
 }
 
@@ -289,16 +307,16 @@ void ObjectSpawner::SpawnThePlayerCar(net::PlayerRef inputAuth, std::string myCa
 // The round's batch
 
 bool ObjectSpawner::ItemKindAtMaximum(const TemplateInfo& info) const {
-    int32_t count = 0;
-    for (Item* item : GetWorld().FindObjectsOfType<Item>())
-        if (item->itemName == info.itemName) ++count;
+    const ItemCensus census = TakeCensus(GetWorld());
+    const auto count = std::count_if(census.items.begin(), census.items.end(),
+                                     [&](const ItemCensus::ItemEntry& e) { return e.itemName == info.itemName; });
     return count >= info.itemMaximum;
 }
 
 bool ObjectSpawner::EntityKindAtMaximum(const TemplateInfo& info) const {
-    int32_t count = 0;
-    for (Entity* entity : GetWorld().FindObjectsOfType<Entity>())
-        if (entity->entityName == info.entityName) ++count;
+    const ItemCensus census = TakeCensus(GetWorld());
+    const auto count = std::count_if(census.entities.begin(), census.entities.end(),
+                                     [&](const ItemCensus::EntityEntry& e) { return e.entityName == info.entityName; });
     return count >= info.entityMaximum;
 }
 
@@ -309,13 +327,14 @@ std::optional<int32_t> ObjectSpawner::DrawFreeItemPoint(const std::vector<plat::
     return free[static_cast<size_t>(Draw(world, free.size()))];
 }
 
-Item* ObjectSpawner::SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position, plat::Quaternion rotation,
-                                 net::NetworkObject** spawnedObject) {
+net::NetworkObject* ObjectSpawner::SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position,
+                                               plat::Quaternion rotation) {
     net::NetworkRunner* runner = SessionRunner();
-    net::NetworkObject* spawned = runner ? runner->Spawn(templ.path, position, rotation) : nullptr;
-    if (spawnedObject) *spawnedObject = spawned;
-    if (!spawned) return nullptr;
-    return spawned->gameObject->GetComponentInChildren<Item>(true);
+    return runner ? runner->Spawn(templ.path, position, rotation) : nullptr;
+}
+
+void ObjectSpawner::ChargeSpawnedItem(const net::NetworkObject& spawned, const ChargeForKind& chargeFor) {
+    GetWorld().State<CommonVars>().spawnerEvents.chargeItem.Invoke(*spawned.gameObject, chargeFor);
 }
 
 void ObjectSpawner::SpawnItemsAndEntities(net::PlayerRef inputAuth, std::string myVehicle, Player* me) {
@@ -331,13 +350,13 @@ void ObjectSpawner::SpawnItemsAndEntities(net::PlayerRef inputAuth, std::string 
 
     // 2. Monsters.
     if (maximumNumberOfEntities > 0 &&
-        static_cast<int64_t>(world.FindObjectsOfType<Entity>().size()) < maximumNumberOfEntities)
+        static_cast<int64_t>(TakeCensus(world).entities.size()) < maximumNumberOfEntities)
         SpawnMonsters(inputAuth);
 
     // 3. and 4. The level's exit, then the items: the exit takes its point
     // first, so a batch with more items than free points still leaves one.
-    for (Item* item : world.FindObjectsOfType<Item>())
-        if (!item->GetTransform().Parent() && spawnedItems < std::numeric_limits<int32_t>::max()) ++spawnedItems;
+    for (const ItemCensus::ItemEntry& item : TakeCensus(world).items)
+        if (item.loose && spawnedItems < std::numeric_limits<int32_t>::max()) ++spawnedItems;
     if (spawnedItems < maximumNumberOfItems) {
         SpawnTheExit();
         SpawnItems();
@@ -404,25 +423,24 @@ void ObjectSpawner::SpawnItems() {
         const plat::Vector3 position = point->Position();
         const plat::Quaternion rotation = point->Rotation();
 
-        net::NetworkObject* spawned = nullptr;
-        Item* item = SpawnItemAt(templ, position, rotation, &spawned);
+        net::NetworkObject* spawned = SpawnItemAt(templ, position, rotation);
         if (!spawned) return;
         spawned->ReleaseStateAuthority();
         spawned->GetTransform().SetPositionAndRotation(position, rotation);
-        if (item) {
-            if (item->itemName == Items::Flashlight || item->itemName == Items::SquirtGun)
-                item->charge = static_cast<float>(world.GetRandom().RangeInt(20, 69));
-            else if (item->itemName == Items::Chips)
-                item->charge = static_cast<float>(world.GetRandom().RangeInt(2, 9));
-        }
+        ChargeSpawnedItem(*spawned, [&world](Items kind) -> std::optional<float> {
+            if (kind == Items::Flashlight || kind == Items::SquirtGun)
+                return static_cast<float>(world.GetRandom().RangeInt(20, 69));
+            if (kind == Items::Chips) return static_cast<float>(world.GetRandom().RangeInt(2, 9));
+            return std::nullopt;
+        });
         if (ItemKindAtMaximum(info)) std::erase(items, templ);
     }
 }
 
 void ObjectSpawner::SpawnTheExit() {
     plat::World& world = GetWorld();
-    for (Item* item : world.FindObjectsOfType<Item>())
-        if (item->isExit) weHaveAtLeastOneExit = true;
+    for (const ItemCensus::ItemEntry& item : TakeCensus(world).items)
+        if (item.isExit) weHaveAtLeastOneExit = true;
     if (weHaveAtLeastOneExit || !exitTemplate) return;
     const TemplateInfo& info = InfoOf(exitTemplate);
     const auto& points = info.onWall ? itemWallSpawnPoints : itemSpawnPoints;
@@ -440,26 +458,26 @@ void ObjectSpawner::SpawnTheExit() {
 // "Level 3" car rooms, monster chips, the knife's hit effect
 
 void ObjectSpawner::LockTheDoorsOfEmptyCarRooms() {
-    for (const auto& door : level3CarRoomDoors)
-        if (Item* d = door.Get()) d->locked = true;
+    SpawnerEvents& events = GetWorld().State<CommonVars>().spawnerEvents;
+    for (const auto& door : level3CarRoomDoors) events.lockDoor.Invoke(door, true);
     plat::Transform* cars = carsParent.Get();
     if (!cars) return;
+    // A door that is not there answers no call.
     for (size_t i = 0; i < vehicleSpawnPoints.size() && i < level3CarRoomDoors.size(); ++i) {
         plat::Transform* point = vehicleSpawnPoints[i].Get();
-        Item* door = level3CarRoomDoors[i].Get();
-        if (!point || !door) continue;
+        if (!point) continue;
         for (plat::Transform* child : cars->Children())
-            if (plat::Distance(child->Position(), point->Position()) < kCarRoomDoorNear) door->locked = false;
+            if (plat::Distance(child->Position(), point->Position()) < kCarRoomDoorNear)
+                events.lockDoor.Invoke(level3CarRoomDoors[i], false);
     }
 }
 
 void ObjectSpawner::SpawnEntityChips(plat::Vector3 entityCorpse) {
     plat::World& world = GetWorld();
     if (!entityChips || ItemNear(world, entityCorpse)) return;
-    net::NetworkObject* spawned = nullptr;
-    Item* chips = SpawnItemAt(entityChips, entityCorpse, plat::Quaternion::Identity(), &spawned);
+    net::NetworkObject* spawned = SpawnItemAt(entityChips, entityCorpse, plat::Quaternion::Identity());
     if (!spawned) return;
-    if (chips) chips->charge = static_cast<float>(world.GetRandom().RangeInt(20, 99));
+    ChargeSpawnedItem(*spawned, [&world](Items) { return static_cast<float>(world.GetRandom().RangeInt(20, 99)); });
     spawned->GetTransform().SetPositionAndRotation(entityCorpse, plat::Quaternion::Identity());
 }
 
@@ -467,10 +485,9 @@ void ObjectSpawner::SpawnKnifeEffect(plat::Vector3 where, plat::Vector3 forward)
     plat::World& world = GetWorld();
     if (!knifeHitEffect || ItemNear(world, where)) return;
     const plat::Quaternion facing = plat::Quaternion::LookRotation(forward, plat::Vector3::Up());
-    net::NetworkObject* spawned = nullptr;
-    Item* effect = SpawnItemAt(knifeHitEffect, where, facing, &spawned);
+    net::NetworkObject* spawned = SpawnItemAt(knifeHitEffect, where, facing);
     if (!spawned) return;
-    if (effect) effect->charge = static_cast<float>(world.GetRandom().RangeInt(20, 99));
+    ChargeSpawnedItem(*spawned, [&world](Items) { return static_cast<float>(world.GetRandom().RangeInt(20, 99)); });
     spawned->GetTransform().SetPositionAndRotation(where, facing);
     spawned->GetTransform().SetForward(forward);
 }

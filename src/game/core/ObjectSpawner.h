@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/world/Item.h"
 #include "game/world/Items.h"
+#include "game/world/SpawnerEvents.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
@@ -19,6 +19,7 @@
 
 namespace game {
 
+class Item;
 class Player;
 
 class ObjectSpawner : public plat::net::NetworkBehaviour {
@@ -103,8 +104,10 @@ private:
     bool ItemKindAtMaximum(const TemplateInfo& info) const;
     bool EntityKindAtMaximum(const TemplateInfo& info) const;
     // Spawns an item template at a pose with no input authority.
-    Item* SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position, plat::Quaternion rotation,
-                      plat::net::NetworkObject** spawnedObject = nullptr);
+    plat::net::NetworkObject* SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position,
+                                          plat::Quaternion rotation);
+    // The item of a spawned object takes the charge its kind draws.
+    void ChargeSpawnedItem(const plat::net::NetworkObject& spawned, const ChargeForKind& chargeFor);
 
     plat::TemplateRef exitTemplate;
     bool exitTemplateKept = false;

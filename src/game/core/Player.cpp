@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/account/AddGemsAndRank.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/ControllerKCC.h"
@@ -19,8 +18,7 @@
 #include "game/core/SenderRights.h"
 #include "game/core/UIStuff.h"
 #include "game/core/UIStuffSetter.h"
-#include "game/world/Eye.h"
-#include "game/world/InventoryUtil.h"
+#include "game/world/InventoryFields.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Format.h"
@@ -162,7 +160,6 @@ void Player::OnEnable() {
     kcc.Reset(GetComponent<plat::CharacterController>());
     controllerKCC.Reset(GetComponent<ControllerKCC>());
     myCollider.Reset(GetComponent<plat::Collider>());
-    eye.Reset(GetComponent<Eye>());
     hitSound.Reset(GetComponent<RandomSoundPlayer2000>());
     cameraTransform.Reset(me.Find("Camera Root/Look Root/Player Camera"));
 }
@@ -301,10 +298,7 @@ plat::Routine Player::Dress() {
         gameObject->transform.SetPositionAndRotation(posToSpawnToPosition, posToSpawnToRotation);
         co_return;
     }
-    if (auto* inventory = GetComponent<InventoryUtil>()) {
-        if (inventory->items.Get(Items::AlmondWater) > 0) SetActive(almondWaterPocket, true);
-        if (inventory->weapons.Get(Items::Flashlight) > 0) SetActive(flashlightPocket, true);
-    }
+    showPockets.Invoke();
     for (int i = 0; i < 7; ++i) co_await plat::WaitSeconds{1.0f};
     if (IsEntered() && !inAVehicle.Get().empty()) Rpc(&Player::RPC_UpdateVisualForBeingInAVehicle);
 }
@@ -442,7 +436,7 @@ void Player::RPC_Hit(float damage, plat::Vector3 enemyPos, net::RpcInfo info) {
         roundOver = true;
         SetActive(UIStuff::Get().losePanel, true);
         SetCursorFree(world, true);
-        if (auto* e = eye.Get()) e->Be(EyeState::Dead);
+        eyeBe.Invoke(EyeState::Dead);
         SetActive(UIStuff::Get().backpackPanel, false);
         SetActive(UIStuff::Get().emotePanel, false);
         Rpc(&Player::RPC_ShowNotification, username.Get(), false, true);
@@ -498,10 +492,9 @@ void Player::Won(bool skipTheWinPanel) {
     UIStuff& ui = UIStuff::Get();
     SetActive(ui.winPanel, true);
     if (skipTheWinPanel) SetActive(ui.loadingPanel, true);
-    if (plat::GameObject* panel = ui.winPanel.Get())
-        if (auto* payout = panel->GetComponent<AddGemsAndRank>()) payout->UploadProgress(skipTheWinPanel);
+    ui.roundWon.Invoke(skipTheWinPanel);
     SetCursorFree(GetWorld(), true);
-    if (auto* e = eye.Get()) e->Be(EyeState::Drug);
+    eyeBe.Invoke(EyeState::Drug);
     if (!IsEntered()) return;
     Rpc(&Player::RPC_ShowNotification, username.Get(), true, false);
     if (!IsEntered()) return;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/anim/Animator.h"
+#include "game/world/EyeState.h"
 #include "platform/core/Assets.h"
+#include "platform/core/Event.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Routine.h"
 #include "platform/math/Color.h"
@@ -86,9 +88,16 @@ public:
     plat::Ref<plat::CharacterController> kcc;
     plat::Ref<ControllerKCC> controllerKCC;
     plat::Ref<plat::Collider> myCollider;
-    plat::Ref<Eye> eye;
     plat::Ref<RandomSoundPlayer2000> hitSound;
     plat::Ref<plat::Transform> cameraTransform;
+
+    // The HUD eye on this object, which puts itself here when it is created.
+    plat::Ref<Eye> eye;
+    // Answered by the world's components on this object: the eye shows a
+    // state (Eye.Be); the inventory shows the pockets that a remote
+    // player's counts call for while the player is dressed.
+    plat::Event<EyeState> eyeBe;
+    plat::Event<> showPockets;
 
     // The local player of this peer (set at entry; empty once it is gone).
     static Player* Local();

@@ -107,4 +107,14 @@ void UIStuff::HideLoading() {
     SetActive(Get().loadingPanel, false);
 }
 
+void UIStuff::CallTheHub(std::string_view operation, const plat::EventArg& arg) {
+    for (plat::Component* c : plat::World::CurrentRef().FindObjectsOfType<plat::Component>(true)) {
+        const plat::ComponentType* type = c->Type();
+        if (!type || type->name != kHubType) continue;
+        for (const plat::MethodInfo& method : type->methods)
+            if (method.name == operation) method.invoke(*c, arg);
+        return;
+    }
+}
+
 }  // namespace game

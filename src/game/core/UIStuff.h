@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "game/core/UIStuffSlots.h"
+#include "platform/core/Event.h"
+#include "platform/core/Reflection.h"
 #include "platform/web/HttpClient.h"
 
 namespace game {
@@ -23,6 +25,10 @@ struct UIStuff {
     std::function<void()> todoWhenYes;
     bool wasCursorLocked = false;
 
+    // Player.Won(skipTheWinPanel): the payout on the win panel subscribes
+    // and uploads the progress.
+    plat::Event<bool> roundWon;
+
     static UIStuff& Get();
 
     static void ShowError(std::string_view title, std::string_view message);
@@ -38,6 +44,10 @@ struct UIStuff {
     // The loading panel with a status line.
     static void ShowLoading(std::string_view status);
     static void HideLoading();
+    // The scene's menu hub (the first UICaller, inactive ones too) runs one
+    // of its bound operations, as the scene's buttons call them.
+    static void CallTheHub(std::string_view operation, const plat::EventArg& arg = {});
+    static constexpr std::string_view kHubType = "UICaller";
 };
 
 // Writes to registry or scene references that a scene may leave unbound.

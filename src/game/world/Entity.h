@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Event.h"
 #include "platform/net/NetworkBehaviour.h"
 
 namespace game {
@@ -14,10 +15,16 @@ public:
     std::string entityName;
     int32_t maximumNumber = 0;
 
+    // Counts itself in the spawner's census for as long as it exists.
+    void OnCreate() override;
+
     static void Describe(auto& t) {
         t.Field("entityName", &Entity::entityName);
         t.Field("maximumNumber", &Entity::maximumNumber);
     }
+
+private:
+    plat::Subscription censusToken;
 };
 
 }  // namespace game

@@ -1,11 +1,19 @@
 #include "game/world/Eye.h"
 
+#include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
 namespace game {
+
+void Eye::OnCreate() {
+    Player* player = GetComponent<Player>();
+    if (!player) return;
+    player->eye.Reset(this);
+    beToken = player->eyeBe.Subscribe([this](EyeState what) { Be(what); });
+}
 
 void Eye::OnStart() {
     netObject.Reset(gameObject->GetComponentInParent<plat::net::NetworkObject>(true));

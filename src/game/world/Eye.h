@@ -3,14 +3,14 @@
 // object carries one; only the local player's eye acts.
 #include <cstdint>
 
+#include "game/world/EyeState.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/net/NetworkObject.h"
 
 namespace game {
-
-enum class EyeState : int32_t { Normal = 0, Pursuit = 1, Cooldown = 2, Item = 3, Dead = 4, Drug = 5, DarkArea = 6 };
 
 class Eye : public plat::Component {
 public:
@@ -25,6 +25,8 @@ public:
 
     void Be(EyeState what);
 
+    // Puts itself on the player of its object and answers its Be calls.
+    void OnCreate() override;
     void OnStart() override;
 
     static void Describe(auto& t) {
@@ -32,6 +34,7 @@ public:
     }
 
 private:
+    plat::Subscription beToken;
     bool Mine() const;
     void FindStateMusic();
     void StopMusic();

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/account/AddGemsAndRank.h"
-#include "game/account/ReplyText.h"
+#include "game/account/ProgressForm.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
-#include "game/interface/UICaller.h"
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
 #include "platform/ui/Image.h"
@@ -56,20 +54,6 @@ const CountedKind* CountedKindOf(Items kind) {
 
 // ---------------------------------------------------------------------------
 // The inventory string
-
-InventoryFields InventoryFields::Parse(std::string_view text) {
-    const ReplyFields fields(text, '&');
-    auto count = [&fields](size_t index) { return std::max(0, fields.Int(index).value_or(0)); };
-    InventoryFields f;
-    if (auto battery = plat::ParseFloat(fields[0]); battery && !std::isnan(*battery))
-        f.battery = std::clamp(*battery, 0.0f, 100.0f);
-    f.squirtGuns = count(1);
-    f.almondWater = count(2);
-    f.marshmallows = count(3);
-    f.healthKits = count(4);
-    if (fields.Count() >= 6) f.health = fields.Int(5);
-    return f;
-}
 
 std::string InventoryUtil::CeilText(float value, int32_t ifNaN) {
     auto whole = plat::SaturatingFloatToInt32(std::ceil(value));
@@ -152,6 +136,15 @@ struct InventoryUtil::UploadScope {
     bool finished = false;
 };
 
+void InventoryUtil::OnCreate() {
+    Player* player = GetComponent<Player>();
+    if (!player) return;
+    pocketsToken = player->showPockets.Subscribe([this, player] {
+        if (items.Get(Items::AlmondWater) > 0) SetActive(player->almondWaterPocket, true);
+        if (weapons.Get(Items::Flashlight) > 0) SetActive(player->flashlightPocket, true);
+    });
+}
+
 void InventoryUtil::OnEnable() {
     if (!interrupted) return;
     interrupted = false;
@@ -195,7 +188,7 @@ plat::Routine InventoryUtil::SyncInventorySilently() {
             }
             const LangStrings& s = LangStrings::Get();
             UIStuff::ShowNotification(s.errorFailedNetworkOperationAfterTenTries);
-            if (auto* caller = world.FindObjectOfType<UICaller>(true)) caller->PauseOrUnpause(true);
+            UIStuff::CallTheHub("PauseOrUnpause", true);
             UIStuff::ShowError(s.errorUnknownTitle, s.errorUnknownMessage);
             world.GetLog().Error("Error when syncing inventory: " + (reply.request ? reply.request->Error() : std::string()));
             break;

@@ -1,36 +1,21 @@
 #pragma once
 // The networked store of what a player carries in a level, filled from the
-// account's inventory string and uploaded back on every change.
-//
-// The inventory string has six "&"-joined fields: flashlight battery (whole
-// percent, "0" for none), squirt guns, almond waters, greasy marshmallows,
-// health kits and the player's health, e.g. "57&0&2&0&1&80".
+// account's inventory string (InventoryFields) and uploaded back on every
+// change.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "game/account/BackendRequest.h"
+#include "game/world/InventoryFields.h"
 #include "game/world/Items.h"
+#include "platform/core/Event.h"
 #include "platform/core/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/web/Form.h"
 
 namespace game {
-
-// What an inventory string says, read with bounds checks: a missing or
-// non-numeric field reads 0, counts are never negative, the battery is
-// 0..100 (0: no flashlight).
-struct InventoryFields {
-    float battery = 0;
-    int32_t squirtGuns = 0;
-    int32_t almondWater = 0;
-    int32_t marshmallows = 0;
-    int32_t healthKits = 0;
-    std::optional<int32_t> health;  // field 6, when the string has six fields and it reads
-
-    static InventoryFields Parse(std::string_view text);
-};
 
 class InventoryUtil : public plat::net::NetworkBehaviour {
 public:
@@ -65,6 +50,8 @@ public:
     // Whole-number text of a value rounded up; NaN gives `ifNaN`.
     static std::string CeilText(float value, int32_t ifNaN);
 
+    // Shows the pockets of the player on this object when it is dressed.
+    void OnCreate() override;
     void OnEnable() override;
 
     static constexpr const char* kSyncedLog = "Synced inventory silently. I mean other than this log :)))";
@@ -82,6 +69,7 @@ private:
     void ShowBackpackBar() const;
 
     BackendChannel channel;
+    plat::Subscription pocketsToken;
     bool uploading = false;    // an upload routine is running
     bool sendAgain = false;    // the store changed after the running upload built its form
     bool interrupted = false;  // an upload was stopped with the object; resumed when enabled

@@ -10,6 +10,7 @@
 
 #include "game/world/Items.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Event.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Routine.h"
 #include "platform/math/Quaternion.h"
@@ -88,6 +89,7 @@ public:
     plat::net::NetString<40> theLevelIWouldBringToOnEntityTest{this, "theLevelIWouldBringToOnEntityTest"};
 
     // ---- lifecycle ----
+    // Also joins the spawner's calls (SpawnerEvents) for as long as it exists.
     void OnCreate() override;
     void OnEnable() override;
     void OnUpdate() override;
@@ -185,11 +187,17 @@ public:
     }
 
 private:
+    // Answers the spawner's census and the calls meant for this item.
+    void AnswerTheSpawner();
+    // The first item under `root`, inactive ones too: the one the spawner means.
+    bool FirstItemUnder(const plat::GameObject& root) const;
     void CarSetUp();
     void FallGuard();
     void ResetFallenCar();
     void Despawn();
     bool IsCarOfLocalPlayer(const plat::GameObject& other) const;
+
+    std::vector<plat::Subscription> spawnerTokens;
 };
 
 }  // namespace game

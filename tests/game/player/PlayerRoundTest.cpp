@@ -10,6 +10,7 @@
 #include "game/core/NetCallbacks.h"
 #include "game/core/ObjectSpawner.h"
 #include "game/player/PlayerSupport.h"
+#include "game/world/InventoryUtil.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichText.h"
@@ -307,3 +308,33 @@ TEST_F(PlayerSessionTest, TheLevelsSpawnerPutsEachPlayerAtItsOwnFreePoint) {
 }
 
 }  // namespace
+
+// Another peer's copy of a player carries the pockets that the player's own
+// store calls for: the store on the copy answers the call that dressing the
+// copy makes.
+TEST_F(PlayerSessionTest, AnotherPlayersCopyShowsThePocketsOfWhatItsStoreHolds) {
+    PlayerPeer& a = AddPeer({"alice"});
+    PlayerPeer& b = AddPeer({"bob"});
+    plat::Ref<Player> alice = SpawnOwn(a, {0, 0, 0});
+    {
+        plat::CurrentWorldScope scope(*a.world);
+        alice->GetComponent<game::InventoryUtil>()->items.Set(game::Items::AlmondWater, 2);
+    }
+    cluster.Step(4);
+    plat::CurrentWorldScope scope(*b.world);
+    Player* copy = b.CopyOf(alice);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetComponent<game::InventoryUtil>()->items.Get(game::Items::AlmondWater), 2);
+    auto pocket = [&](const char* name) {
+        plat::GameObject* o = b.world->CreateGameObject(name, &copy->gameObject->transform);
+        o->SetActive(false);
+        return o;
+    };
+    plat::GameObject* water = pocket("Almond Water Pocket");
+    plat::GameObject* flashlight = pocket("Flashlight Pocket");
+    copy->almondWaterPocket.Reset(water);
+    copy->flashlightPocket.Reset(flashlight);
+    copy->showPockets.Invoke();
+    EXPECT_TRUE(water->ActiveSelf());
+    EXPECT_FALSE(flashlight->ActiveSelf()) << "no flashlight in the store";
+}
