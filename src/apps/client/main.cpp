@@ -140,7 +140,9 @@ std::string DefaultDataDir(const plat::WorldOptions& options) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     std::string base = xdg && *xdg ? xdg : std::string(home ? home : "/tmp") + "/.local/share";
-    return base + "/" + options.companyName + "/" + options.productName;
+    plat::Log log;
+    const plat::ProjectSettings project = plat::ProjectSettings::Load(options.contentDir, log);
+    return base + "/" + project.companyName + "/" + project.productName;
 }
 
 // The network transport: the session server over ENet when one is given on

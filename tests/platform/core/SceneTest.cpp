@@ -18,7 +18,7 @@ struct Listener : Component {
     Subscription token;
     void OnCreate() override {
         if (gTrace) gTrace->push_back(label + ":create");
-        token = GetWorld().sceneLoaded.Subscribe([this](const SceneInfo& s, LoadSceneMode) {
+        token = GetWorld().Scenes().sceneLoaded.Subscribe([this](const SceneInfo& s, LoadSceneMode) {
             if (gTrace) gTrace->push_back(label + ":loaded " + s.name);
         });
     }
