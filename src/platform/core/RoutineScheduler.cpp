@@ -108,27 +108,12 @@ void RoutineScheduler::Suspend(RoutineState* st, std::coroutine_handle<> leaf, W
     waiting.push_back(st->id);
 }
 
-bool RoutineScheduler::IsDue(const RoutineState& st, bool endOfFrame, int64_t& key) const {
-    const Time& time = world.GetTime();
-    key = time.TimeUs();
-    if (endOfFrame) return st.kind == WaitKind::EndOfFrame && time.FrameCount() >= st.dueFrame;
-    switch (st.kind) {
-        case WaitKind::Seconds:
-            key = st.dueUs;
-            return time.FrameCount() >= st.dueFrame && time.TimeUs() >= st.dueUs;
-        case WaitKind::Realtime: return time.FrameCount() >= st.dueFrame && time.UnscaledTimeUs() >= st.dueUs;
-        case WaitKind::NextFrame: return time.FrameCount() >= st.dueFrame;
-        case WaitKind::Until: return !st.until || st.until();
-        case WaitKind::Operation: return !st.operation || st.operation->IsDone();
-        default: return false;
-    }
-}
-
 void RoutineScheduler::ResumeDue(bool endOfFrame) {
     struct Due {
         int64_t key;
         uint64_t id;
     };
+    const Time& time = world.GetTime();
     std::vector<Due> due;
     auto ids = std::move(waiting);
     waiting.clear();
@@ -136,8 +121,28 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
     for (uint64_t id : ids) {
         auto it = routines.find(id);
         if (it == routines.end()) continue;  // stopped while it waited
-        int64_t key = 0;
-        if (IsDue(*it->second, endOfFrame, key)) due.push_back({key, id});
+        // Kept inline: this loop runs over every waiting routine each frame.
+        const RoutineState& st = *it->second;
+        bool ready = false;
+        int64_t key = time.TimeUs();
+        if (endOfFrame) {
+            ready = st.kind == WaitKind::EndOfFrame && time.FrameCount() >= st.dueFrame;
+        } else {
+            switch (st.kind) {
+                case WaitKind::Seconds:
+                    ready = time.FrameCount() >= st.dueFrame && time.TimeUs() >= st.dueUs;
+                    key = st.dueUs;
+                    break;
+                case WaitKind::Realtime:
+                    ready = time.FrameCount() >= st.dueFrame && time.UnscaledTimeUs() >= st.dueUs;
+                    break;
+                case WaitKind::NextFrame: ready = time.FrameCount() >= st.dueFrame; break;
+                case WaitKind::Until: ready = !st.until || st.until(); break;
+                case WaitKind::Operation: ready = !st.operation || st.operation->IsDone(); break;
+                default: break;
+            }
+        }
+        if (ready) due.push_back({key, id});
         else waiting.push_back(id);
     }
     std::sort(due.begin(), due.end(),

@@ -38,7 +38,6 @@ public:
     void ResumeDue(bool endOfFrame);
 
 private:
-    bool IsDue(const RoutineState& st, bool endOfFrame, int64_t& key) const;
     void Resume(RoutineState* st);
     void Finish(RoutineState* st);
 

@@ -90,6 +90,24 @@ TEST_F(SceneTest, ReplacingLoadUnloadsThenBuildsThenNotifiesThenStarts) {
     EXPECT_EQ(trace, (std::vector<std::string>{"old:destroy", "new:create", "new:loaded Menu", "new:start"}));
 }
 
+TEST_F(SceneTest, ProductAndCompanyNamesComeFromTheProjectFolder) {
+    EXPECT_EQ(world->Project().productName, "Vayle");
+    EXPECT_EQ(world->App().device.productName, "Vayle");
+    EXPECT_EQ(world->App().device.companyName, "Brasquell");
+
+    const std::string dir = world->App().persistentDataPath + "/other-content";
+    files::CreateDirectories(dir + "/Project");
+    ASSERT_EQ(files::WriteAllAtomic(dir + "/Project/product.json",
+                                    R"({"companyName": "Other Maker", "productName": "Other Game"})"),
+              "");
+    WorldOptions o;
+    o.contentDir = dir;
+    World other(o);
+    EXPECT_EQ(other.App().device.productName, "Other Game");
+    EXPECT_EQ(other.App().device.companyName, "Other Maker");
+    world->MakeCurrent();
+}
+
 TEST_F(SceneTest, SceneRefsResolveByIndexPathShortPathAndName) {
     EXPECT_EQ(world->ResolveScene("Assets/Scenes/Menu.scene"), 1);
     EXPECT_EQ(world->ResolveScene("Scenes/Levels/Level 69"), 14);
