@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "game/GameTypes.h"
 #include "game/account/BackendSettings.h"
 #include "platform/core/Format.h"

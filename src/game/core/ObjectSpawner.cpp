@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/GameManager.h"

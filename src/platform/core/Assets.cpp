@@ -1,9 +1,21 @@
 #include "platform/core/Assets.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 namespace plat {
+
+Assets::Assets(std::string dir, Log& l) : contentDir(std::move(dir)), log(l) {}
+Assets::~Assets() = default;
+
+void Assets::PutJson(const std::string& path, Json json) { jsonCache[path] = std::make_unique<Json>(std::move(json)); }
+
+Json FieldCodec<TemplateRef>::Write(const TemplateRef& t, SaveContext&) {
+    if (t.path.empty()) return nullptr;
+    return Json{{"template", t.path}};
+}
 
 std::string Assets::Resolve(const std::string& path) const {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return {};

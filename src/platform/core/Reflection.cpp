@@ -2,6 +2,8 @@
 // the registry of component types.
 #include "platform/core/Reflection.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Assets.h"
 #include "platform/core/World.h"
 
@@ -27,6 +29,31 @@ bool ReadFloats(const Json& j, float* out, size_t n) {
     }
     return true;
 }
+
+bool FieldCodec<bool>::Read(const Json& j, bool& v, LoadContext&) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else if (j.is_number_integer()) v = j.get<int64_t>() != 0;
+    else return false;
+    return true;
+}
+Json FieldCodec<bool>::Write(const bool& v, SaveContext&) { return v; }
+
+bool FieldCodec<std::string>::Read(const Json& j, std::string& v, LoadContext&) {
+    if (!j.is_string()) return false;
+    v = j.get<std::string>();
+    return true;
+}
+Json FieldCodec<std::string>::Write(const std::string& v, SaveContext&) { return v; }
+
+bool FieldCodec<Vector2>::Read(const Json& j, Vector2& v, LoadContext&) { return ReadFloats(j, &v.x, 2); }
+Json FieldCodec<Vector2>::Write(const Vector2& v, SaveContext&) { return Json::array({v.x, v.y}); }
+bool FieldCodec<Vector3>::Read(const Json& j, Vector3& v, LoadContext&) { return ReadFloats(j, &v.x, 3); }
+Json FieldCodec<Vector3>::Write(const Vector3& v, SaveContext&) { return Json::array({v.x, v.y, v.z}); }
+bool FieldCodec<Vector4>::Read(const Json& j, Vector4& v, LoadContext&) { return ReadFloats(j, &v.x, 4); }
+Json FieldCodec<Vector4>::Write(const Vector4& v, SaveContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+
+Json FieldCodec<Quaternion>::Write(const Quaternion& q, SaveContext&) { return Json{{"q", {q.x, q.y, q.z, q.w}}}; }
+Json FieldCodec<Color>::Write(const Color& c, SaveContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
 
 bool FieldCodec<Quaternion>::Read(const Json& j, Quaternion& q, LoadContext&) {
     float v[4];

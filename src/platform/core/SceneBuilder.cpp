@@ -1,5 +1,7 @@
 #include "platform/core/SceneBuilder.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <optional>
 #include <unordered_map>

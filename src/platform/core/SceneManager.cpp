@@ -1,5 +1,7 @@
 #include "platform/core/SceneManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Assets.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneBuilder.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/Localization.h"
 
+#include <nlohmann/json.hpp>
+
 namespace plat::ui {
 
 namespace {
