@@ -6,6 +6,7 @@
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
+#include "platform/core/World.h"
 #include "platform/ui/Text.h"
 
 namespace game {
