@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "BenchServer.h"
 #include "platform/core/World.h"
 #include "platform/net/EnetLink.h"

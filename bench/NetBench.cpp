@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/World.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/NetTypes.h"

@@ -1,5 +1,7 @@
 #include "game/GameTypes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/account/AddGemsAndRank.h"
 #include "game/account/GiveRandomUsernameOrPassword.h"
 #include "game/account/PasswordHideToggle.h"

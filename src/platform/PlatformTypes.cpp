@@ -1,5 +1,7 @@
 #include "platform/PlatformTypes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"

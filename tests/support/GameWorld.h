@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "game/GameTypes.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "game/GameTypes.h"
 #include "game/account/BackendSettings.h"
 #include "platform/core/Format.h"
@@ -140,7 +142,9 @@ std::string DefaultDataDir(const plat::WorldOptions& options) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     std::string base = xdg && *xdg ? xdg : std::string(home ? home : "/tmp") + "/.local/share";
-    return base + "/" + options.companyName + "/" + options.productName;
+    plat::Log log;
+    const plat::ProjectSettings project = plat::ProjectSettings::Load(options.contentDir, log);
+    return base + "/" + project.companyName + "/" + project.productName;
 }
 
 // The network transport: the session server over ENet when one is given on

@@ -1,5 +1,7 @@
 #include "game/account/DeploymentSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Files.h"
 #include "platform/web/Bcrypt.h"
 #include "platform/web/UrlPolicy.h"

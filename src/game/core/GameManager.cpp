@@ -6,6 +6,7 @@
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
+#include "platform/core/World.h"
 #include "platform/ui/Text.h"
 
 namespace game {
@@ -17,7 +18,7 @@ bool GameManager::IsMenuLikeScene(std::string_view name) {
 void GameManager::OnCreate() {
     // Subscribed from creation so that this level's own load arms the kick;
     // the token goes with the component.
-    sceneLoadedToken = GetWorld().sceneLoaded.Subscribe(
+    sceneLoadedToken = GetWorld().Scenes().sceneLoaded.Subscribe(
         [this](const plat::SceneInfo& scene, plat::LoadSceneMode mode) { LevelLoaded(scene, mode); });
 }
 

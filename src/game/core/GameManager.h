@@ -3,7 +3,7 @@
 // sends an inactive player back to the menu.
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
-#include "platform/core/World.h"
+#include "platform/core/SceneManager.h"
 
 namespace game {
 

@@ -2,7 +2,6 @@
 
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
-#include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 
 namespace game {

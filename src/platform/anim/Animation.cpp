@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/ComponentList.h"
 #include "platform/core/World.h"
 

@@ -1,5 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 

@@ -17,7 +17,10 @@ class Log;
 
 class Assets {
 public:
-    Assets(std::string contentDir, Log& log) : contentDir(std::move(contentDir)), log(log) {}
+    Assets(std::string contentDir, Log& log);
+    ~Assets();
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
 
     const std::string& ContentDir() const { return contentDir; }
     // Full file path of a content path; empty for absolute paths or ".." steps.
@@ -27,7 +30,7 @@ public:
     // Parsed JSON, cached; null when missing or malformed (logged).
     const Json* LoadJson(const std::string& path);
     // Content made in code (tests and tools) under a content path.
-    void PutJson(const std::string& path, Json json) { jsonCache[path] = std::make_unique<Json>(std::move(json)); }
+    void PutJson(const std::string& path, Json json);
 
     template <class T>
     std::shared_ptr<const T> Load(const std::string& path) {
@@ -65,18 +68,18 @@ struct AssetRef {
 
 template <class T>
 struct FieldCodec<AssetRef<T>> {
-    static bool Read(const Json& j, AssetRef<T>& a, LoadContext& ctx) {
+    static bool Read(const JsonFor<T>& j, AssetRef<T>& a, LoadContext& ctx) {
         a = {};
         if (j.is_null()) return true;
         if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) return false;
-        a.path = j["asset"].get<std::string>();
+        a.path = j["asset"].template get<std::string>();
         a.asset = ctx.assets->Load<T>(a.path);
         if (!a.asset) ctx.Warn("missing asset " + a.path);
         return true;
     }
-    static Json Write(const AssetRef<T>& a, SaveContext&) {
+    static JsonFor<T> Write(const AssetRef<T>& a, SaveContext&) {
         if (a.path.empty()) return nullptr;
-        return Json{{"asset", a.path}};
+        return JsonFor<T>{{"asset", a.path}};
     }
 };
 
@@ -90,10 +93,7 @@ struct TemplateRef {
 template <>
 struct FieldCodec<TemplateRef> {
     static bool Read(const Json& j, TemplateRef& t, LoadContext& ctx);
-    static Json Write(const TemplateRef& t, SaveContext&) {
-        if (t.path.empty()) return nullptr;
-        return Json{{"template", t.path}};
-    }
+    static Json Write(const TemplateRef& t, SaveContext&);
 };
 
 }  // namespace plat

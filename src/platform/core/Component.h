@@ -67,6 +67,9 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class SceneGraph;
+    friend class ComponentLifecycle;
+    friend class RoutineScheduler;
     bool enabled = true;
     bool created = false;
     bool started = false;

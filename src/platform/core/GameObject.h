@@ -113,6 +113,8 @@ private:
     friend class World;
     friend struct SceneBuilder;
     friend class Transform;
+    friend class SceneGraph;
+    friend class ComponentLifecycle;
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

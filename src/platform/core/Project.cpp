@@ -45,6 +45,10 @@ std::vector<KeyCode> Keys(const nlohmann::json& list, Log& log) {
 ProjectSettings ProjectSettings::Load(const std::string& dir, Log& log) {
     ProjectSettings p;
     const std::string base = dir + "/Project/";
+    if (auto j = ReadJson(base + "product.json", log)) {
+        p.companyName = j->value("companyName", p.companyName);
+        p.productName = j->value("productName", p.productName);
+    }
     if (auto j = ReadJson(base + "build.json", log); j && j->contains("scenes"))
         for (auto& s : (*j)["scenes"])
             if (s.is_string()) p.buildScenes.push_back(s.get<std::string>());

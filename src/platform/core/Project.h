@@ -1,6 +1,7 @@
 #pragma once
-// Project data from content/Project/: the build list, tags, layers, input
-// axes, the fixed step, the execution order and the quality levels.
+// Project data from content/Project/: the product and company names, the
+// build list, tags, layers, input axes, the fixed step, the execution order
+// and the quality levels.
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ namespace plat {
 class Log;
 
 struct ProjectSettings {
+    std::string companyName;
+    std::string productName;
     std::vector<std::string> buildScenes;  // "Assets/Scenes/Startup.scene", ...
     std::vector<std::string> tags{"Untagged"};
     std::vector<std::string> layerNames = std::vector<std::string>(32);

@@ -34,6 +34,8 @@ public:
 protected:
     friend class World;
     friend class HandleTable;
+    friend class SceneGraph;
+    friend class ComponentLifecycle;
     World* world = nullptr;
     Handle handle;
     bool dead = false;

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -30,6 +30,16 @@
 namespace plat {
 
 using Json = nlohmann::json;
+
+// Codec templates name the JSON type through JsonFor<T>, so this header needs
+// only the forward declaration; the full one is needed where a codec is used
+// (type registration, loaders).
+template <class>
+struct JsonType {
+    using type = Json;
+};
+template <class T>
+using JsonFor = typename JsonType<T>::type;
 
 class Assets;
 class Log;
@@ -102,26 +112,21 @@ bool ReadField(const Json& j, T& out, LoadContext& ctx) {
     return FieldCodec<T>::Read(j, out, ctx);
 }
 template <class T>
-Json WriteField(const T& v, SaveContext& ctx) {
+JsonFor<T> WriteField(const T& v, SaveContext& ctx) {
     return FieldCodec<T>::Write(v, ctx);
 }
 
 template <>
 struct FieldCodec<bool> {
-    static bool Read(const Json& j, bool& v, LoadContext&) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer()) v = j.get<int64_t>() != 0;
-        else return false;
-        return true;
-    }
-    static Json Write(const bool& v, SaveContext&) { return v; }
+    static bool Read(const Json& j, bool& v, LoadContext&);
+    static Json Write(const bool& v, SaveContext&);
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static bool Read(const Json& j, T& v, LoadContext&) {
+    static bool Read(const JsonFor<T>& j, T& v, LoadContext&) {
         if (j.is_number_integer()) {
-            auto x = j.get<int64_t>();
+            auto x = j.template get<int64_t>();
             if (x < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
                 (x > 0 && static_cast<uint64_t>(x) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
                 return false;
@@ -130,57 +135,53 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         }
         return false;
     }
-    static Json Write(const T& v, SaveContext&) { return v; }
+    static JsonFor<T> Write(const T& v, SaveContext&) { return v; }
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static bool Read(const Json& j, T& v, LoadContext&) {
+    static bool Read(const JsonFor<T>& j, T& v, LoadContext&) {
         if (!j.is_number()) return false;
-        v = j.get<T>();
+        v = j.template get<T>();
         return true;
     }
-    static Json Write(const T& v, SaveContext&) { return v; }
+    static JsonFor<T> Write(const T& v, SaveContext&) { return v; }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static bool Read(const Json& j, std::string& v, LoadContext&) {
-        if (!j.is_string()) return false;
-        v = j.get<std::string>();
-        return true;
-    }
-    static Json Write(const std::string& v, SaveContext&) { return v; }
+    static bool Read(const Json& j, std::string& v, LoadContext&);
+    static Json Write(const std::string& v, SaveContext&);
 };
 
 bool ReadFloats(const Json& j, float* out, size_t n);
 
 template <>
 struct FieldCodec<Vector2> {
-    static bool Read(const Json& j, Vector2& v, LoadContext&) { return ReadFloats(j, &v.x, 2); }
-    static Json Write(const Vector2& v, SaveContext&) { return Json::array({v.x, v.y}); }
+    static bool Read(const Json& j, Vector2& v, LoadContext&);
+    static Json Write(const Vector2& v, SaveContext&);
 };
 template <>
 struct FieldCodec<Vector3> {
-    static bool Read(const Json& j, Vector3& v, LoadContext&) { return ReadFloats(j, &v.x, 3); }
-    static Json Write(const Vector3& v, SaveContext&) { return Json::array({v.x, v.y, v.z}); }
+    static bool Read(const Json& j, Vector3& v, LoadContext&);
+    static Json Write(const Vector3& v, SaveContext&);
 };
 template <>
 struct FieldCodec<Vector4> {
-    static bool Read(const Json& j, Vector4& v, LoadContext&) { return ReadFloats(j, &v.x, 4); }
-    static Json Write(const Vector4& v, SaveContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static bool Read(const Json& j, Vector4& v, LoadContext&);
+    static Json Write(const Vector4& v, SaveContext&);
 };
 // Rotations as Euler degrees [x, y, z] or a quaternion {"q": [x, y, z, w]}.
 template <>
 struct FieldCodec<Quaternion> {
     static bool Read(const Json& j, Quaternion& q, LoadContext&);
-    static Json Write(const Quaternion& q, SaveContext&) { return Json{{"q", {q.x, q.y, q.z, q.w}}}; }
+    static Json Write(const Quaternion& q, SaveContext&);
 };
 // Colours as [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB(AA)" / a colour name.
 template <>
 struct FieldCodec<Color> {
     static bool Read(const Json& j, Color& c, LoadContext&);
-    static Json Write(const Color& c, SaveContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static Json Write(const Color& c, SaveContext&);
 };
 
 // A 32-bit layer mask, written as a list of layer numbers.
@@ -202,18 +203,18 @@ struct FieldCodec<LayerMask> {
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
-    static bool Read(const Json& j, E& v, LoadContext&) {
+    static bool Read(const JsonFor<E>& j, E& v, LoadContext&) {
         constexpr auto entries = EnumEntries(static_cast<E*>(nullptr));
         if (j.is_string()) {
             for (auto& [name, value] : entries)
-                if (j.get<std::string>() == name) {
+                if (j.template get<std::string>() == name) {
                     v = value;
                     return true;
                 }
             return false;
         }
         if (j.is_number_integer()) {
-            auto n = j.get<int64_t>();
+            auto n = j.template get<int64_t>();
             for (auto& [name, value] : entries)
                 if (static_cast<int64_t>(value) == n) {
                     v = value;
@@ -222,7 +223,7 @@ struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
         }
         return false;
     }
-    static Json Write(const E& v, SaveContext&) {
+    static JsonFor<E> Write(const E& v, SaveContext&) {
         constexpr auto entries = EnumEntries(static_cast<E*>(nullptr));
         for (auto& [name, value] : entries)
             if (value == v) return std::string(name);
@@ -232,7 +233,7 @@ struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
-    static bool Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+    static bool Read(const JsonFor<T>& j, std::vector<T>& v, LoadContext& ctx) {
         if (!j.is_array()) return false;
         v.clear();
         v.resize(j.size());
@@ -240,8 +241,8 @@ struct FieldCodec<std::vector<T>> {
             if (!FieldCodec<T>::Read(j[i], v[i], ctx)) return false;
         return true;
     }
-    static Json Write(const std::vector<T>& v, SaveContext& ctx) {
-        Json out = Json::array();
+    static JsonFor<T> Write(const std::vector<T>& v, SaveContext& ctx) {
+        JsonFor<T> out = JsonFor<T>::array();
         for (auto& x : v) out.push_back(FieldCodec<T>::Write(x, ctx));
         return out;
     }
@@ -277,7 +278,7 @@ struct FieldCodec<Ref<T>> {
                 }
             });
     }
-    static Json Write(const Ref<T>& r, SaveContext& ctx) {
+    static JsonFor<T> Write(const Ref<T>& r, SaveContext& ctx) {
         T* t = r.Get();
         if (!t) return nullptr;
         if constexpr (std::is_same_v<T, Transform>) {
@@ -330,7 +331,7 @@ struct FieldCodec<S, std::enable_if_t<StructWithFields<S>>> {
         return fields;
     }
     static bool Read(const Json& j, S& v, LoadContext& ctx) { return ReadStructFields(Fields(), &v, j, ctx, "struct"); }
-    static Json Write(const S& v, SaveContext& ctx) { return WriteStructFields(Fields(), &v, ctx); }
+    static JsonFor<S> Write(const S& v, SaveContext& ctx) { return WriteStructFields(Fields(), &v, ctx); }
 };
 
 // ---- methods ------------------------------------------------------------

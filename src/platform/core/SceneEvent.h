@@ -67,7 +67,9 @@ struct FieldCodec<UiEvent<Args...>> {
     static bool Read(const Json& j, UiEvent<Args...>& e, LoadContext& ctx) {
         return FieldCodec<SceneEvent>::Read(j, e.bound, ctx);
     }
-    static Json Write(const UiEvent<Args...>& e, SaveContext& ctx) { return FieldCodec<SceneEvent>::Write(e.bound, ctx); }
+    static JsonFor<UiEvent<Args...>> Write(const UiEvent<Args...>& e, SaveContext& ctx) {
+        return FieldCodec<SceneEvent>::Write(e.bound, ctx);
+    }
 };
 
 }  // namespace plat

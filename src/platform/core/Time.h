@@ -32,6 +32,7 @@ public:
 
 private:
     friend class World;
+    friend class SceneManager;  // restarts the level clock
     int64_t deltaUs = 0;
     int64_t unscaledDeltaUs = 0;
     int64_t fixedDeltaUs = 20000;

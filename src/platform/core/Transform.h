@@ -78,6 +78,8 @@ private:
     friend class World;
     friend struct SceneBuilder;
     friend class GameObject;
+    friend class SceneGraph;
+    friend class ComponentLifecycle;
     void Touch();
 
     Vector3 localPosition{0, 0, 0};

@@ -1,9 +1,9 @@
 #pragma once
-// One peer's whole engine: its scene graph, clock, input, preferences,
-// random numbers, assets and log. Several worlds run side by side in one
+// One peer's whole engine: the frame loop over its scene graph, component
+// lifecycle, routine scheduler and scene manager, with its clock, input,
+// preferences, random numbers, assets and log. Several worlds run side by side in one
 // process (tests run every peer of a session this way), so nothing here is
 // process-wide.
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +15,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Assets.h"
-#include "platform/core/Event.h"
+#include "platform/core/ComponentLifecycle.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -24,70 +24,15 @@
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Routine.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/WorldSystem.h"
 
 namespace plat {
 
 class TypeRegistry;
-
-struct SceneData {
-    std::string name;
-    std::string path;
-    int buildIndex = -1;
-    int handle = 0;
-    bool persistent = false;
-    std::vector<Transform*> roots;
-};
-
-struct SceneInfo {
-    std::string name;
-    std::string path;
-    int buildIndex = -1;
-    int handle = 0;
-    bool IsValid() const { return handle != 0; }
-};
-
-enum class LoadSceneMode { Single, Additive };
-
-// An asynchronous scene load; awaitable with WaitFor or co_await.
-class SceneLoad : public AsyncOperation {
-public:
-    bool IsDone() const override { return done; }
-    bool Cancelled() const { return cancelled; }
-    float Progress() const { return done ? 1.0f : 0.0f; }
-    const SceneInfo& Scene() const { return scene; }
-
-private:
-    friend class World;
-    bool done = false;
-    bool cancelled = false;
-    int buildIndex = -1;
-    SceneInfo scene;
-};
-
-inline auto operator co_await(const std::shared_ptr<SceneLoad>& load) { return WaitFor(load); }
-
-// Engine services that hook into fixed points of the frame (physics, the
-// network, the web client, the renderer, the UI event system).
-class WorldSystem {
-public:
-    virtual ~WorldSystem() = default;
-    virtual void OnCommitPhase() {}     // after a pending scene load
-    virtual void OnInputPhase() {}
-    virtual void OnBeforeFixedStep() {}  // each fixed step, before the components' OnFixedStep
-    virtual void OnFixedStepPhase() {}   // each fixed step, after the components' OnFixedStep
-    virtual void OnNetworkPhase() {}
-    virtual void OnUiEventPhase() {}
-    virtual void OnBeforeRoutines() {}
-    virtual void OnAnimationPhase() {}
-    virtual void OnRenderPhase() {}
-    virtual void OnEndOfFrame() {}
-    int order = 0;  // lower runs first within a phase
-};
-
-enum class FramePhase {
-    Idle, Commit, Input, Start, FixedStep, Network, UiEvents, Update, Routines, Animation, Late, Render, EndOfFrame
-};
 
 struct WorldOptions {
     bool headless = true;
@@ -99,8 +44,6 @@ struct WorldOptions {
     const TypeRegistry* types = nullptr;
     int64_t clockStartUnixUs = 1'767'225'600'000'000;  // 2026-01-01 00:00 UTC
     int timeZoneOffsetMinutes = 0;
-    std::string companyName = "Brasquell";
-    std::string productName = "Vayle";
     bool echoLog = false;
 };
 
@@ -127,27 +70,46 @@ public:
     void SetFrameDt(double dt) { options.frameDt = dt; }
     bool QuitRequested() const { return app.QuitRequested(); }
 
+    // ---- the parts ----
+    SceneGraph& Graph() { return graph; }
+    const SceneGraph& Graph() const { return graph; }
+    ComponentLifecycle& Lifecycle() { return lifecycle; }
+    RoutineScheduler& Routines() { return routines; }
+    SceneManager& Scenes() { return scenes; }
+    const SceneManager& Scenes() const { return scenes; }
+
     // ---- objects ----
-    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
-    void Destroy(GameObject* obj);
-    void Destroy(Component* component);
-    void MarkPersistent(GameObject* obj);
-    // Deep-copies a template file or a live object. The root's name gets
-    // "(Clone)". An active copy gets OnCreate and OnEnable inside the call.
-    GameObject* Instantiate(const std::string& templatePath, Transform* parent = nullptr);
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr) {
+        return graph.CreateGameObject(std::move(name), parent);
+    }
+    void Destroy(GameObject* obj) { lifecycle.Destroy(obj); }
+    void Destroy(Component* component) { lifecycle.Destroy(component); }
+    void MarkPersistent(GameObject* obj) { scenes.MarkPersistent(obj); }
+    // Deep-copies a template file or a live object (see SceneManager).
+    GameObject* Instantiate(const std::string& templatePath, Transform* parent = nullptr) {
+        return scenes.Instantiate(templatePath, parent);
+    }
     GameObject* Instantiate(const std::string& templatePath, Vector3 position, Quaternion rotation,
-                            Transform* parent = nullptr);
-    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+                            Transform* parent = nullptr) {
+        return scenes.Instantiate(templatePath, position, rotation, parent);
+    }
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
+        return scenes.Instantiate(original, parent);
+    }
     GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
-                            Transform* parent = nullptr);
+                            Transform* parent = nullptr) {
+        return scenes.Instantiate(original, position, rotation, parent);
+    }
 
     // ---- finding (active scene first, the persistent objects last) ----
-    GameObject* FindWithTag(std::string_view tag) const;
-    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    GameObject* FindWithTag(std::string_view tag) const { return graph.FindWithTag(tag); }
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const { return graph.FindAllWithTag(tag); }
     // By exact name, or by a path from a root when the name holds "/".
-    GameObject* Find(std::string_view nameOrPath) const;
+    GameObject* Find(std::string_view nameOrPath) const { return graph.Find(nameOrPath); }
     // Visits objects depth-first in scene order; return false to stop.
-    void ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const;
+    void ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
+        graph.ForEachObject(fn, includeInactive);
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         T* found = nullptr;
@@ -172,22 +134,15 @@ public:
     }
 
     // ---- scenes ----
-    int SceneCount() const { return static_cast<int>(project.buildScenes.size()); }
-    std::string ScenePathOf(int buildIndex) const;
-    int SceneIndexOf(std::string_view path) const;
-    // Index of a scene ref: index text, full path, path without "Assets/" and
-    // extension, or bare name; -1 when unknown. Exact and case-sensitive.
-    int ResolveScene(std::string_view ref) const;
-    // Replacing loads, committed at the start of the next frame.
-    std::shared_ptr<SceneLoad> LoadScene(int buildIndex);
-    std::shared_ptr<SceneLoad> LoadScene(std::string_view ref);
-    // Loads a scene file at once (test driver and tools).
-    bool LoadSceneNow(std::string_view ref);
-    bool LoadSceneFileNow(const std::string& contentPath);
-    SceneInfo ActiveScene() const;
-    Event<SceneInfo, LoadSceneMode> sceneLoaded;
-    Event<SceneInfo> sceneUnloaded;
-    Event<SceneInfo, SceneInfo> activeSceneChanged;
+    int SceneCount() const { return scenes.SceneCount(); }
+    std::string ScenePathOf(int buildIndex) const { return scenes.ScenePathOf(buildIndex); }
+    int SceneIndexOf(std::string_view path) const { return scenes.SceneIndexOf(path); }
+    int ResolveScene(std::string_view ref) const { return scenes.ResolveScene(ref); }
+    std::shared_ptr<SceneLoad> LoadScene(int buildIndex) { return scenes.LoadScene(buildIndex); }
+    std::shared_ptr<SceneLoad> LoadScene(std::string_view ref) { return scenes.LoadScene(ref); }
+    bool LoadSceneNow(std::string_view ref) { return scenes.LoadSceneNow(ref); }
+    bool LoadSceneFileNow(const std::string& contentPath) { return scenes.LoadSceneFileNow(contentPath); }
+    SceneInfo ActiveScene() const { return scenes.ActiveScene(); }
 
     // ---- services ----
     Time& GetTime() { return time; }
@@ -228,60 +183,28 @@ public:
     void RemoveSystem(WorldSystem* system);
 
     // ---- routines ----
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineHandle h);
-    void StopRoutinesOf(Component& owner);
-    size_t RunningRoutineCount() const { return routineCount; }
-    // Internal, for awaiters.
-    void Suspend(RoutineState* st, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
-                 std::function<bool()> until, std::shared_ptr<const AsyncOperation> op);
+    RoutineHandle StartRoutine(Component& owner, Routine routine) { return routines.Start(owner, std::move(routine)); }
+    void StopRoutine(RoutineHandle h) { routines.Stop(h); }
+    void StopRoutinesOf(Component& owner) { routines.StopAllOf(owner); }
+    size_t RunningRoutineCount() const { return routines.RunningCount(); }
 
-    // Internal hooks used by GameObject and Component.
-    void OnComponentAttached(Component& c);
-    void OnComponentEnabledChanged(Component& c, bool enabled);
-    void OnActiveChanged(GameObject& obj);
-    void Reparent(GameObject& obj, Transform* newParent, bool keepWorld);
-    HandleTable& Handles() { return handles; }
-    uint64_t NextSeq() { return ++seq; }
-
-    // Used by the scene loader.
-    GameObject* NewObject(std::string name);
-    void ActivateTree(GameObject& root);
-    SceneData* ActiveSceneData() { return activeScene.get(); }
+    // Internal hooks used by GameObject, Component and the scene loader.
+    void OnComponentAttached(Component& c) { lifecycle.Attach(c); }
+    void OnComponentEnabledChanged(Component& c, bool enabled) { lifecycle.OnEnabledChanged(c, enabled); }
+    void OnActiveChanged(GameObject& obj) { graph.OnActiveChanged(obj); }
+    void Reparent(GameObject& obj, Transform* newParent, bool keepWorld) { graph.Reparent(obj, newParent, keepWorld); }
+    HandleTable& Handles() { return graph.Handles(); }
+    uint64_t NextSeq() { return graph.NextSeq(); }
+    SceneData* ActiveSceneData() { return &graph.ActiveScene(); }
 
 private:
-    struct ActivationWalk;
-    void RunPhase(FramePhase p);
-    void CommitPendingLoad();
-    bool ReplaceScene(const Json& json, const std::string& path, int buildIndex);
-    void StartPass();
-    void UpdatePass(bool late);
+    void RunSystems(FramePhase p, void (WorldSystem::*hook)());
+    void RunStartPass();
+    void AdvanceClock(double dt);
+    void DeliverFocus();
     void FixedSteps();
-    void ResumeRoutines(bool endOfFrame);
-    void ProcessDestroyQueue();
     void ProcessQuit();
     void ForEachComponent(const std::function<bool(Component&)>& select, const std::function<void(Component&)>& fn);
-    void Resume(RoutineState* st);
-    void FinishRoutine(RoutineState* st);
-    void CallEnable(Component& c);
-    void CallDisable(Component& c);
-    void Activate(GameObject& obj);
-    void Deactivate(GameObject& obj);
-    void RefreshActive(GameObject& obj, bool parentActive);
-    void TearDown(GameObject& obj);
-    void FreeObject(GameObject* obj);
-    void FreeComponent(Component* c);
-    void ScrubLists();
-    void MarkDead(GameObject& obj);
-    Json SerializeSubtree(const GameObject& root);
-    void DetachFromParentOrScene(GameObject& obj);
-    void AddRoot(GameObject& obj, SceneData& scene);
-    void ForEachInScene(const SceneData& s, const std::function<bool(GameObject&)>& fn, bool includeInactive,
-                        bool& stop) const;
-    GameObject* InstantiateJson(const Json& objects, const std::string& file, Transform* parent,
-                                const Vector3* pos, const Quaternion* rot, bool clone);
-    SceneInfo InfoOf(const SceneData* s) const;
-    void SetupUpdateLists(Component& c);
 
     WorldOptions options;
     const TypeRegistry* types = nullptr;
@@ -294,41 +217,19 @@ private:
     Application app;
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Assets> assets;
-    HandleTable handles;
-    uint64_t seq = 0;
     FramePhase phase = FramePhase::Idle;
     std::string tempDir;
 
-    std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects;  // owner of every object
-    std::unique_ptr<SceneData> activeScene;
-    std::unique_ptr<SceneData> persistentScene;
-    int nextSceneHandle = 1;
-
-    // Frame lists.
-    std::vector<Component*> pendingStart;
-    std::vector<Component*> updateList, lateList, fixedList;
-    bool updateSorted = true, lateSorted = true, fixedSorted = true;
-    std::vector<Component*> freedComponents;
-    std::vector<GameObject*> freedObjects;
-    std::vector<GameObject*> destroyQueue;
-    std::vector<Component*> componentDestroyQueue;
-    int walkDepth = 0;
-    std::vector<Ref<GameObject>> deferredActivations;
-
-    // Scene load requested for the next commit.
-    std::shared_ptr<SceneLoad> pendingLoad;
-
-    // Routines.
-    std::unordered_map<uint64_t, std::unique_ptr<RoutineState>> routines;
-    std::vector<uint64_t> waiting;  // ids of suspended routines
-    size_t routineCount = 0;
-    uint64_t nextRoutineId = 0;
+    // Declared after the services they use; gone before them.
+    SceneGraph graph{*this};
+    ComponentLifecycle lifecycle{*this};
+    RoutineScheduler routines{*this};
+    SceneManager scenes{*this};
 
     std::vector<WorldSystem*> systems;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states;
     std::vector<std::type_index> stateOrder;
     bool quitProcessed = false;
-    bool focusKnown = false;
 };
 
 // Makes a world current for the scope (tests calling game code between frames).

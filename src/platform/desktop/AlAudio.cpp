@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/World.h"
 #include "platform/desktop/Codecs.h"
 
 namespace plat::desktop {

@@ -12,8 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/math/Vector.h"
 
 namespace plat {

@@ -20,7 +20,7 @@ DesktopClient::DesktopClient(World& w) : world(w) {}
 
 std::unique_ptr<DesktopClient> DesktopClient::Open(World& world, const ClientOptions& options, std::string& error) {
     WindowOptions wo;
-    wo.title = world.App().device.productName;
+    wo.title = world.Project().productName;
     wo.width = options.width;
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;

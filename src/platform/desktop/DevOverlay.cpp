@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/World.h"
 #include "platform/desktop/GlRenderer.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/desktop/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"

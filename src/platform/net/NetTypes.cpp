@@ -1,5 +1,7 @@
 #include "platform/net/NetTypes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Reflection.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"

@@ -390,30 +390,32 @@ namespace plat {
 
 template <class T>
 struct FieldCodec<net::NetProp<T>> {
-    static bool Read(const Json& j, net::NetProp<T>& p, LoadContext& ctx) {
+    static bool Read(const JsonFor<T>& j, net::NetProp<T>& p, LoadContext& ctx) {
         T v = p.Raw();
         if (!FieldCodec<T>::Read(j, v, ctx)) return false;
         p.Raw() = v;
         return true;
     }
-    static Json Write(const net::NetProp<T>& p, SaveContext& ctx) { return FieldCodec<T>::Write(p.Raw(), ctx); }
+    static JsonFor<T> Write(const net::NetProp<T>& p, SaveContext& ctx) { return FieldCodec<T>::Write(p.Raw(), ctx); }
 };
 
 template <size_t N>
 struct FieldCodec<net::NetString<N>> {
-    static bool Read(const Json& j, net::NetString<N>& p, LoadContext&) {
+    using J = JsonFor<net::NetString<N>>;
+    static bool Read(const J& j, net::NetString<N>& p, LoadContext&) {
         if (!j.is_string()) return false;
-        auto s = j.get<std::string>();
+        auto s = j.template get<std::string>();
         p.Raw() = std::string(net::Utf8Prefix(s, N));
         return true;
     }
-    static Json Write(const net::NetString<N>& p, SaveContext&) { return p.Raw(); }
+    static J Write(const net::NetString<N>& p, SaveContext&) { return p.Raw(); }
 };
 
 // [[key, value], ...]
 template <class K, class V, size_t N>
 struct FieldCodec<net::NetDict<K, V, N>> {
-    static bool Read(const Json& j, net::NetDict<K, V, N>& p, LoadContext& ctx) {
+    using J = JsonFor<K>;
+    static bool Read(const J& j, net::NetDict<K, V, N>& p, LoadContext& ctx) {
         if (!j.is_array() || j.size() > N) return false;
         std::vector<std::pair<K, V>> got;
         for (auto& e : j) {
@@ -427,23 +429,23 @@ struct FieldCodec<net::NetDict<K, V, N>> {
         p.Raw() = std::move(got);
         return true;
     }
-    static Json Write(const net::NetDict<K, V, N>& p, SaveContext& ctx) {
-        Json out = Json::array();
-        for (auto& [k, v] : p.Raw()) out.push_back(Json::array({FieldCodec<K>::Write(k, ctx), FieldCodec<V>::Write(v, ctx)}));
+    static J Write(const net::NetDict<K, V, N>& p, SaveContext& ctx) {
+        J out = J::array();
+        for (auto& [k, v] : p.Raw()) out.push_back(J::array({FieldCodec<K>::Write(k, ctx), FieldCodec<V>::Write(v, ctx)}));
         return out;
     }
 };
 
 template <class T, size_t N>
 struct FieldCodec<net::NetArray<T, N>> {
-    static bool Read(const Json& j, net::NetArray<T, N>& p, LoadContext& ctx) {
+    static bool Read(const JsonFor<T>& j, net::NetArray<T, N>& p, LoadContext& ctx) {
         if (!j.is_array() || j.size() > N) return false;
         for (size_t i = 0; i < j.size(); ++i)
             if (!FieldCodec<T>::Read(j[i], p.Raw()[i], ctx)) return false;
         return true;
     }
-    static Json Write(const net::NetArray<T, N>& p, SaveContext& ctx) {
-        Json out = Json::array();
+    static JsonFor<T> Write(const net::NetArray<T, N>& p, SaveContext& ctx) {
+        JsonFor<T> out = JsonFor<T>::array();
         for (auto& v : p.Raw()) out.push_back(FieldCodec<T>::Write(v, ctx));
         return out;
     }

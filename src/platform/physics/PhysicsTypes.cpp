@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsTypes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

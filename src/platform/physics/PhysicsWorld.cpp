@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
 
 namespace plat {
@@ -1040,5 +1041,7 @@ std::vector<Vector3> PhysicsWorld::CapsulePenetrations(float radius, float heigh
     for (auto& [c, push] : cb.pushes) out.push_back(FromBt(push));
     return out;
 }
+
+PhysicsWorld& PhysicsWorld::Of(World& world) { return world.State<PhysicsWorld>(); }
 
 }  // namespace plat

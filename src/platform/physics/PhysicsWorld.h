@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/Reflection.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/math/Vector.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -57,7 +57,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    static PhysicsWorld& Of(World& world) { return world.State<PhysicsWorld>(); }
+    static PhysicsWorld& Of(World& world);
 
     World& GetWorld() const { return world; }
     Vector3 Gravity() const { return gravity; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/World.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 

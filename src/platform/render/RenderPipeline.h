@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/math/Matrix4.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"

@@ -1,6 +1,8 @@
 #include "platform/ui/Font.h"
 
 #include <ft2build.h>
+
+#include <nlohmann/json.hpp>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 

@@ -1,5 +1,9 @@
 #include "platform/ui/Localization.h"
 
+#include "platform/core/World.h"
+
+#include <nlohmann/json.hpp>
+
 namespace plat::ui {
 
 namespace {
@@ -104,5 +108,7 @@ void Localization::OnCommitPhase() {
     initialised = true;
     tableChanged.Invoke(*table);
 }
+
+std::string LocalizedString::Get(World& world) const { return world.State<Localization>().Get(key); }
 
 }  // namespace plat::ui

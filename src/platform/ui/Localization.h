@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "platform/core/Event.h"
-#include "platform/core/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/WorldSystem.h"
 
 namespace plat::ui {
 
@@ -98,7 +99,7 @@ struct LocalizedString {
     std::string table;
     std::string key;
 
-    std::string Get(World& world) const { return world.State<Localization>().Get(key); }
+    std::string Get(World& world) const;
 
     static void Describe(auto& s) {
         s.Field("table", &LocalizedString::table);

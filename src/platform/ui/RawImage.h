@@ -2,6 +2,8 @@
 // A whole texture (content or downloaded) with a uv rectangle.
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Assets.h"
 #include "platform/math/Geometry.h"
 #include "platform/ui/Graphic.h"

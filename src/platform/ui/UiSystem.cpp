@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
@@ -280,5 +281,7 @@ void UiSystem::OnUiEventPhase() {
     if (!in.TextThisFrame().empty()) TypeText(in.TextThisFrame());
     for (KeyCode k : in.KeysDownThisFrame()) KeyDown(k);
 }
+
+bool UiSystem::Locked() const { return world.GetInput().LockState() == CursorLockMode::Locked; }
 
 }  // namespace plat::ui

@@ -14,7 +14,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Input.h"
 #include "platform/core/Ref.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/ui/PointerHandler.h"
 
 namespace plat::ui {
@@ -85,7 +85,7 @@ private:
     Pointer* Find(int pointerId);
     PointerEventData EventFor(const Pointer& p, Vector2 delta) const;
     void Release(int pointerId, Vector2 position, bool allowClick);
-    bool Locked() const { return world.GetInput().LockState() == CursorLockMode::Locked; }
+    bool Locked() const;
     std::vector<Canvas*> SortedCanvases() const;
 
     World& world;

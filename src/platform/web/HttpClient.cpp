@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/core/World.h"
 #include "platform/web/UrlPolicy.h"
 
 namespace plat::web {

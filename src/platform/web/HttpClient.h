@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/Routine.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/web/Form.h"
 
 namespace plat::web {

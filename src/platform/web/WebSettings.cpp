@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
 #include "platform/web/HttpClient.h"

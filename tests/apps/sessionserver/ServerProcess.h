@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/backend/TestDeployment.h"
 #include "platform/core/Reflection.h"
 

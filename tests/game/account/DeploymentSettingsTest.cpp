@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/backend/TestDeployment.h"
 #include "game/account/DeploymentSettings.h"
 #include "platform/core/Reflection.h"

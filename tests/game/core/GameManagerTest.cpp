@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/GameManager.h"

@@ -3,6 +3,8 @@
 // its holder.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/DummyNetBehaviour.h"

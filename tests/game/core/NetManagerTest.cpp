@@ -2,6 +2,8 @@
 // the "Logged out!" variants, malformed records and bans.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/account/AccountFixture.h"
 #include "game/core/CommonVars.h"
 #include "game/core/NetCallbacks.h"

@@ -3,6 +3,8 @@
 // that session without one.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/backend/BackendFixture.h"
 #include "apps/backend/LocalBackend.h"
 #include "apps/backend/TestDeployment.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/AccountInfo.h"
 #include "game/core/LangStrings.h"
 #include "game/core/UIStuff.h"

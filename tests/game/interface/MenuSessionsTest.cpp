@@ -1,6 +1,8 @@
 // The menu's play modes, pressed as a player presses them, with the session
 // manager, the local backend and the in-process session service behind
 // them.
+#include <nlohmann/json.hpp>
+
 #include "game/core/NetManager.h"
 #include "game/core/Player.h"
 #include "game/interface/MenuFixture.h"

@@ -2,6 +2,8 @@
 // and unpause, the emote panel and its buttons, quitting and the links.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/InputManager.h"

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/CommonVars.h"
 #include "game/core/FollowButDontRotateLOL.h"
 #include "game/core/FootstepPlayer.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/ControllerKCC.h"

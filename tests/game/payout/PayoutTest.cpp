@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/backend/BackendFixture.h"
 #include "apps/backend/LocalBackend.h"
 #include "apps/backend/TestDeployment.h"

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "SpawnerSupport.h"
 #include "game/core/LangStrings.h"
 #include "game/core/NetworkedRotate.h"

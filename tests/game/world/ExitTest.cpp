@@ -3,6 +3,8 @@
 // plain doors, walking and driving into no-clip points, and the terminal view.
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "WorldFixture.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/LangStrings.h"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "WorldFixture.h"
 #include "apps/backend/BackendFixture.h"
 #include "apps/backend/LocalBackend.h"

@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "WorldFixture.h"
 #include "platform/physics/Collider.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/CommonVars.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"

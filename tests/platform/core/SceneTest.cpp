@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Files.h"
 #include "platform/core/SceneEvent.h"
 #include "platform/core/World.h"
@@ -18,7 +20,7 @@ struct Listener : Component {
     Subscription token;
     void OnCreate() override {
         if (gTrace) gTrace->push_back(label + ":create");
-        token = GetWorld().sceneLoaded.Subscribe([this](const SceneInfo& s, LoadSceneMode) {
+        token = GetWorld().Scenes().sceneLoaded.Subscribe([this](const SceneInfo& s, LoadSceneMode) {
             if (gTrace) gTrace->push_back(label + ":loaded " + s.name);
         });
     }
@@ -88,6 +90,24 @@ TEST_F(SceneTest, ReplacingLoadUnloadsThenBuildsThenNotifiesThenStarts) {
     EXPECT_EQ(world->ActiveScene().name, "Menu");
     EXPECT_EQ(world->ActiveScene().buildIndex, 1);
     EXPECT_EQ(trace, (std::vector<std::string>{"old:destroy", "new:create", "new:loaded Menu", "new:start"}));
+}
+
+TEST_F(SceneTest, ProductAndCompanyNamesComeFromTheProjectFolder) {
+    EXPECT_EQ(world->Project().productName, "Vayle");
+    EXPECT_EQ(world->App().device.productName, "Vayle");
+    EXPECT_EQ(world->App().device.companyName, "Brasquell");
+
+    const std::string dir = world->App().persistentDataPath + "/other-content";
+    files::CreateDirectories(dir + "/Project");
+    ASSERT_EQ(files::WriteAllAtomic(dir + "/Project/product.json",
+                                    R"({"companyName": "Other Maker", "productName": "Other Game"})"),
+              "");
+    WorldOptions o;
+    o.contentDir = dir;
+    World other(o);
+    EXPECT_EQ(other.App().device.productName, "Other Game");
+    EXPECT_EQ(other.App().device.companyName, "Other Maker");
+    world->MakeCurrent();
 }
 
 TEST_F(SceneTest, SceneRefsResolveByIndexPathShortPathAndName) {

@@ -1,6 +1,8 @@
 // Joining, leaving, lobbies and the reasons a session ends.
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "NetTestSupport.h"
 
 using namespace nettest;

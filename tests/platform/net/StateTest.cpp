@@ -1,6 +1,8 @@
 // Authority, networked properties, remote calls, input and poses across peers.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "NetTestSupport.h"
 #include "platform/math/Quaternion.h"
 

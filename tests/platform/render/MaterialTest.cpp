@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "RenderTestWorld.h"
 
 #include "platform/render/Material.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "UiTestWorld.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Text.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/World.h"
 #include "platform/web/HttpClient.h"
 #include "platform/web/WebSettings.h"
