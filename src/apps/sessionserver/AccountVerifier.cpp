@@ -6,6 +6,7 @@
 
 #include "apps/sessionserver/ServerSettings.h"
 #include "apps/sessionserver/SteadyClock.h"
+#include "game/core/SessionIdentity.h"
 #include "platform/core/Format.h"
 
 namespace sessionserver {
@@ -68,12 +69,8 @@ std::optional<PlayerIdentity> IdentityFromUserInfo(const std::string& reply, con
     if (reply.find("Success!") == std::string::npos) return std::nullopt;
     auto fields = SplitBars(reply);
     if (fields.size() < 14 || fields[2] != username || !fields[5].empty()) return std::nullopt;
-    PlayerIdentity id;
-    id.userName = fields[2];
-    id.rank = RankOf(fields[8]);
-    id.isMod = fields[12] == "1" || id.rank == "A";
-    id.verified = true;
-    return id;
+    const std::string rank = RankOf(fields[8]);
+    return game::MakeIdentity(fields[2], rank, fields[12] == "1" || rank == "A", true);
 }
 
 AccountVerifier::AccountVerifier(VerifierSettings s) : settings(std::move(s)) {
@@ -115,7 +112,7 @@ void AccountVerifier::Worker() {
 }
 
 VerifyResult AccountVerifier::Verify(const AuthValues& auth) {
-    if (!plat::net::HasCompleteAuthValues(auth)) return Rejected(ShutdownReason::InvalidAuthentication);
+    if (!game::SessionAuthRequirements().IsMetBy(auth)) return Rejected(ShutdownReason::InvalidAuthentication);
     const std::string username = *auth.Get("username");
     const std::string id = *auth.Get("password");
     const std::string gameName = *auth.Get("game_name");
