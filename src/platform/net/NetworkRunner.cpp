@@ -237,6 +237,21 @@ void NetworkRunner::ReceiveAndTick() {
     if (Alive() && IsInSession()) RunTicks();
 }
 
+// One hook (FixedUpdateNetwork or Render) of every behaviour in the passes,
+// object by object in id order.
+template <class Hook>
+void NetworkRunner::RunBehaviours(Hook&& hook) {
+    passOrder = table.InOrder();
+    for (auto& [id, obj] : passOrder) {
+        if (obj->IsDead() || !obj->entered) continue;  // an earlier behaviour may have ended it
+        for (size_t i = 0; i < obj->live.size(); ++i) {
+            NetworkBehaviour* nb = obj->live[i];
+            if (nb && nb->inPasses && !nb->IsDead() && nb->entered && nb->IsActiveAndEnabled()) hook(*nb);
+            if (!Alive()) return;
+        }
+    }
+}
+
 void NetworkRunner::RunTicks() {
     ticks.BeginFrame(FrameDeltaUs(GetWorld()));
     while (IsInSession() && ticks.BeginTick()) {
@@ -248,7 +263,7 @@ void NetworkRunner::RunTicks() {
             if (input.IsSet()) ticks.SetHasInput(true);
             else Raise([&](INetCallbacks& c) { c.OnInputMissing(*this, local, input); });
         }
-        RunBehaviours(false);
+        RunBehaviours([](NetworkBehaviour& b) { b.FixedUpdateNetwork(); });
         if (!Alive()) return;
         ticks.EndTick();
         ApplyPendingDespawns();
@@ -256,22 +271,6 @@ void NetworkRunner::RunTicks() {
     ticks.EndFrame();
 }
 
-// FixedUpdateNetwork (a tick) or Render of every behaviour in the passes,
-// object by object in id order.
-void NetworkRunner::RunBehaviours(bool render) {
-    passOrder = table.InOrder();
-    for (auto& [id, obj] : passOrder) {
-        if (obj->IsDead() || !obj->entered) continue;  // an earlier behaviour may have ended it
-        for (size_t i = 0; i < obj->live.size(); ++i) {
-            NetworkBehaviour* nb = obj->live[i];
-            if (nb && nb->inPasses && !nb->IsDead() && nb->entered && nb->IsActiveAndEnabled()) {
-                if (render) nb->Render();
-                else nb->FixedUpdateNetwork();
-            }
-            if (!Alive()) return;
-        }
-    }
-}
 
 void NetworkRunner::RenderStep() {
     if (!IsInSession()) return;
@@ -284,7 +283,7 @@ void NetworkRunner::RenderStep() {
         if (!t->HasStateAuthority()) t->RenderProxy(elapsedTicks);
         t->TrackMotion(dt);
     }
-    RunBehaviours(true);
+    RunBehaviours([](NetworkBehaviour& b) { b.Render(); });
 }
 
 void NetworkRunner::SendStep() {
@@ -951,28 +950,24 @@ void NetworkRunner::OnDespawn(std::span<const uint8_t> body) {
 }
 
 void NetworkRunner::OnDelta(std::span<const uint8_t> body) {
-    auto delta = Replicator::DecodeDelta(body);
+    auto delta = Replicator::DecodeDelta(body, deltaProperties);
     NetworkObject* o = delta ? table.Find(delta->id) : nullptr;
     if (!o || delta->behaviour >= o->live.size()) return;
     NetworkBehaviour* b = o->live[delta->behaviour];
     if (!b || b->IsDead()) return;
-    bool ok = delta->Whole();
-    size_t p = 0;
-    std::span<const uint8_t> bytes;
-    while (delta->Next(p, bytes))
+    bool ok = delta->whole;
+    for (auto& [p, bytes] : deltaProperties)
         if (p < b->properties.size() && !b->properties[p]->Decode(bytes)) ok = false;
     if (!ok) b->LogNet(LogLevel::Warning, "a malformed value from the session was refused");
 }
 
 void NetworkRunner::OnPose(std::span<const uint8_t> body) {
-    auto poses = Replicator::DecodePose(body);
-    if (!poses) return;
-    NetworkId id = 0;
-    NetPose pose;
-    while (poses->Next(id, pose)) {
+    auto senderTick = Replicator::DecodePose(body, poses);
+    if (!senderTick) return;
+    for (auto& [id, pose] : poses) {
         NetworkObject* o = table.Find(id);
         if (!o || o->HasStateAuthority()) continue;
-        if (NetworkTransform* t = o->netTransform.Get()) t->Received(poses->senderTick, pose);
+        if (NetworkTransform* t = o->netTransform.Get()) t->Received(*senderTick, pose);
     }
 }
 

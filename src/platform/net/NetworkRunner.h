@@ -217,7 +217,8 @@ private:
     void SpawnedHooks(NetworkObject& obj);
     NetworkId TakeId();
     void RunTicks();
-    void RunBehaviours(bool render);
+    template <class Hook>
+    void RunBehaviours(Hook&& hook);
 
     // ---- scene ----
     void StartSceneLoad();
@@ -236,6 +237,8 @@ private:
     bool sceneLoadQueued = false;
     uint32_t sceneHash = 0;
     std::vector<std::pair<NetworkId, NetworkObject*>> passOrder;
+    DeltaProperties deltaProperties;  // of the delta being applied
+    PoseList poses;                   // of the pose message being applied
     int rpcDepth = 0;
 };
 

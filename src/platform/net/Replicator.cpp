@@ -222,53 +222,6 @@ std::vector<Ref<NetworkTransform>>& Replicator::Transforms() {
 // ---------------------------------------------------------------------------
 // Decoding
 
-bool DeltaMsg::Next(size_t& property, std::span<const uint8_t>& bytes) {
-    if (!whole || left == 0) return false;
-    --left;
-    property = rest.Count(kMaxPropertiesPerBehaviour);
-    bytes = rest.Bytes();
-    return rest.Ok();
-}
-
-bool PoseMsg::Next(NetworkId& objectId, NetPose& pose) {
-    if (left == 0 || !rest.Ok()) return false;
-    --left;
-    id += UnZigZag(rest.VarU());
-    pose = ReadPose(rest);
-    if (!rest.Ok() || id <= 0 || id > 0xFFFFFFFFll) {
-        left = 0;
-        return false;
-    }
-    objectId = static_cast<NetworkId>(id);
-    return true;
-}
-
-namespace {
-
-// Every property of a delta is there, in bounds: a reading pass that
-// copies nothing.
-bool DeltaPropertiesWhole(Reader r, size_t count) {
-    for (size_t i = 0; i < count && r.Ok(); ++i) {
-        r.Count(kMaxPropertiesPerBehaviour);
-        r.Bytes();
-    }
-    return r.Ok();
-}
-
-// Every pose of a pose message is there, with an id in range.
-bool PosesWhole(std::span<const uint8_t> body, Reader r, size_t count) {
-    int64_t id = 0;
-    for (size_t i = 0; i < count; ++i) {
-        id += UnZigZag(r.VarU());
-        if (!r.Ok() || r.Remaining() == 0 || id <= 0 || id > 0xFFFFFFFFll) return false;
-        r.Take(PoseSize(body[body.size() - r.Remaining()]));
-        if (!r.Ok()) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::optional<ShutdownReason> Replicator::DecodeReason(std::span<const uint8_t> body) {
     Reader r(body);
     uint8_t v = r.U8();
@@ -409,24 +362,40 @@ std::optional<NetworkId> Replicator::DecodeDespawn(std::span<const uint8_t> body
     return IfWhole(r, id);
 }
 
-std::optional<DeltaMsg> Replicator::DecodeDelta(std::span<const uint8_t> body) {
+std::optional<DeltaMsg> Replicator::DecodeDelta(std::span<const uint8_t> body, DeltaProperties& properties) {
+    properties.clear();
+    Reader r(body);
     DeltaMsg m;
-    m.rest = Reader(body);
-    m.id = static_cast<NetworkId>(m.rest.VarU());
-    m.behaviour = m.rest.Count(kMaxBehavioursPerObject);
-    m.left = m.rest.Count(kMaxPropertiesPerBehaviour);
-    if (!m.rest.Ok()) return std::nullopt;
-    m.whole = DeltaPropertiesWhole(m.rest, m.left);
+    m.id = static_cast<NetworkId>(r.VarU());
+    m.behaviour = r.Count(kMaxBehavioursPerObject);
+    size_t n = r.Count(kMaxPropertiesPerBehaviour);
+    if (!r.Ok()) return std::nullopt;
+    for (size_t i = 0; i < n && r.Ok(); ++i) {
+        size_t property = r.Count(kMaxPropertiesPerBehaviour);
+        properties.emplace_back(property, r.Bytes());
+    }
+    m.whole = r.Ok();
+    if (!m.whole) properties.clear();
     return m;
 }
 
-std::optional<PoseMsg> Replicator::DecodePose(std::span<const uint8_t> body) {
-    PoseMsg m;
-    m.rest = Reader(body);
-    m.senderTick = m.rest.U8();
-    m.left = m.rest.Count(kMaxObjectsPerSession);
-    if (!m.rest.Ok() || !PosesWhole(body, m.rest, m.left)) return std::nullopt;
-    return m;
+std::optional<uint8_t> Replicator::DecodePose(std::span<const uint8_t> body, PoseList& poses) {
+    poses.clear();
+    Reader r(body);
+    uint8_t senderTick = r.U8();
+    size_t n = r.Count(kMaxObjectsPerSession);
+    int64_t id = 0;
+    for (size_t i = 0; i < n && r.Ok(); ++i) {
+        id += UnZigZag(r.VarU());
+        NetPose pose = ReadPose(r);
+        if (!r.Ok() || id <= 0 || id > 0xFFFFFFFFll) break;
+        poses.emplace_back(static_cast<NetworkId>(id), pose);
+    }
+    if (!r.Ok() || poses.size() != n) {
+        poses.clear();
+        return std::nullopt;
+    }
+    return senderTick;
 }
 
 std::optional<RpcMsg> Replicator::DecodeRpc(std::span<const uint8_t> body) {

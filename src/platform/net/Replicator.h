@@ -79,29 +79,19 @@ struct RpcMsg {
     std::span<const uint8_t> args;  // into the message
 };
 
-// The head of a delta; its properties are read one by one (Next), in
-// place. A delta that is not whole (Whole) yields none of them.
+// A delta's head; its properties (the index and the bytes of each, into
+// the message) go to a list the caller keeps. A delta that is not whole
+// has none.
+using DeltaProperties = std::vector<std::pair<size_t, std::span<const uint8_t>>>;
 struct DeltaMsg {
     NetworkId id = 0;
     size_t behaviour = 0;
-    bool Whole() const { return whole; }
-    bool Next(size_t& property, std::span<const uint8_t>& bytes);
-
-    Reader rest;
-    size_t left = 0;
     bool whole = false;
 };
 
-// The poses of one sender's frame, read one by one (Next) in place; only a
-// message whose every pose is whole is decoded at all.
-struct PoseMsg {
-    uint8_t senderTick = 0;
-    bool Next(NetworkId& id, NetPose& pose);
-
-    Reader rest;
-    size_t left = 0;
-    int64_t id = 0;
-};
+// The poses of one sender's frame: each object's id and pose, into a list
+// the caller keeps. A message that is not whole has none.
+using PoseList = std::vector<std::pair<NetworkId, NetPose>>;
 
 // What a joining peer gets: the players already in, the scene objects as
 // the session keeps them (and the ones it despawned), the spawned objects
@@ -171,8 +161,9 @@ public:
     static std::optional<PlayerRef> DecodePlayerLeft(std::span<const uint8_t> body);
     static std::optional<SpawnMsg> DecodeSpawn(std::span<const uint8_t> body);
     static std::optional<NetworkId> DecodeDespawn(std::span<const uint8_t> body);
-    static std::optional<DeltaMsg> DecodeDelta(std::span<const uint8_t> body);
-    static std::optional<PoseMsg> DecodePose(std::span<const uint8_t> body);
+    static std::optional<DeltaMsg> DecodeDelta(std::span<const uint8_t> body, DeltaProperties& properties);
+    // The sender's tick (low byte), with the poses in `poses`.
+    static std::optional<uint8_t> DecodePose(std::span<const uint8_t> body, PoseList& poses);
     static std::optional<RpcMsg> DecodeRpc(std::span<const uint8_t> body);
     static std::optional<AuthorityMsg> DecodeAuthority(std::span<const uint8_t> body);
     static std::optional<PlayerObjectMsg> DecodePlayerObject(std::span<const uint8_t> body);

@@ -316,13 +316,17 @@ const RunnerCase kRunnerCases[] = {
     {"Delta", Msg::Delta, Stage::InSession,
      [] { return Body().VarU(kProbeId).VarU(0).Count(1).VarU(0).Int(42); },
      [](auto b) {
-         auto d = Replicator::DecodeDelta(b);
-         return d && d->Whole();
+         DeltaProperties properties;
+         auto d = Replicator::DecodeDelta(b, properties);
+         return d && d->whole && properties.size() == 1;
      },
      [](RunnerOnScript& s) { return ProbeOf(s, kProbeId)->score.Get() == 42; }},
     {"Pose", Msg::Pose, Stage::InSession,
      [] { return Body().U8(7).Count(1).VarU(ZigZag(kProbeId)).Pose(3.0f); },
-     [](auto b) { return Decoded(Replicator::DecodePose(b)); },
+     [](auto b) {
+         PoseList poses;
+         return Decoded(Replicator::DecodePose(b, poses)) && poses.size() == 1;
+     },
      [](RunnerOnScript& s) {
          s.Frame(4);
          return s.R().FindObject(kProbeId)->GetTransform().Position().x == 3.0f;
