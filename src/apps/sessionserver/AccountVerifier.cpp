@@ -8,6 +8,7 @@
 #include "apps/sessionserver/SteadyClock.h"
 #include "game/account/AccountRecordFields.h"
 #include "game/account/BackendPaths.h"
+#include "game/core/SessionIdentity.h"
 #include "platform/core/Format.h"
 
 namespace sessionserver {
@@ -71,12 +72,8 @@ std::optional<PlayerIdentity> IdentityFromUserInfo(const std::string& reply, con
     namespace at = game::records::userInfo;
     auto fields = SplitBars(reply);
     if (fields.size() < at::Count || fields[at::Username] != username || !fields[at::Ban].empty()) return std::nullopt;
-    PlayerIdentity id;
-    id.userName = fields[at::Username];
-    id.rank = RankOf(fields[at::Rank]);
-    id.isMod = fields[at::IsMod] == "1" || id.rank == "A";
-    id.verified = true;
-    return id;
+    const std::string rank = RankOf(fields[at::Rank]);
+    return game::MakeIdentity(fields[at::Username], rank, fields[at::IsMod] == "1" || rank == "A", true);
 }
 
 AccountVerifier::AccountVerifier(VerifierSettings s) : settings(std::move(s)) {
@@ -118,7 +115,7 @@ void AccountVerifier::Worker() {
 }
 
 VerifyResult AccountVerifier::Verify(const AuthValues& auth) {
-    if (!plat::net::HasCompleteAuthValues(auth)) return Rejected(ShutdownReason::InvalidAuthentication);
+    if (!game::SessionAuthRequirements().IsMetBy(auth)) return Rejected(ShutdownReason::InvalidAuthentication);
     const std::string username = *auth.Get("username");
     const std::string id = *auth.Get("password");
     const std::string gameName = *auth.Get("game_name");

@@ -1,9 +1,10 @@
 #pragma once
 // Checks a connection's custom authentication values against the backend's
-// "/id/user-info.php" and gives the verified identity: the last "username",
-// "password" (the account id), "game_name" and "token" count; the token must
-// be the deployment's; the reply must hold "Success!", at least 14 fields,
-// the user name in field 2 and no ban reason in field 5. Definite answers
+// "/id/user-info.php" and gives the verified identity (a name, the "rank"
+// and "isMod" claims): the last "username", "password" (the account id),
+// "game_name" and "token" count; the token must be the deployment's; the
+// reply must hold "Success!", at least 14 fields, the user name in field 2
+// and no ban reason in field 5. Definite answers
 // are remembered for 60 seconds per (id, name). No value is ever logged.
 //
 // Verify blocks (up to the backend time-out); Submit runs it on one of the

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "game/core/SessionIdentity.h"
 #include "platform/net/Wire.h"
 
 namespace sessionserver {
@@ -143,7 +144,7 @@ void FrontDoorServer::Decide(Client& c, const FrontDoorRequest& r) {
     if (!settings.regionAddresses.count(r.region)) return Answer(c, Refusal(ShutdownReason::InvalidRegion));
     if (openConnections && openConnections() >= settings.maxConnections)
         return Answer(c, Refusal(ShutdownReason::MaxConcurrentUsers));
-    if (!plat::net::HasCompleteAuthValues(r.auth)) return Answer(c, Refusal(ShutdownReason::InvalidAuthentication));
+    if (!game::SessionAuthRequirements().IsMetBy(r.auth)) return Answer(c, Refusal(ShutdownReason::InvalidAuthentication));
     c.waiting = true;
     c.region = r.region;
     uint64_t id = c.id;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "apps/sessionserver/SteadyClock.h"
+#include "game/core/SessionIdentity.h"
 #include "platform/net/Wire.h"
 
 namespace sessionserver {
@@ -128,6 +129,7 @@ bool SessionServer::Start(std::string& error) {
     config.rpcsPerSecond = settings.limits.rpcsPerSecond;
     config.droppedPerSecond = settings.limits.droppedPerSecond;
     config.appVersion = settings.appVersion;
+    config.auth = game::SessionAuthRequirements();
     config.regions = codes;
     config.ticketVerifier = [this](const std::string& ticket, const std::string& region) {
         return tickets.Redeem(ticket, region);

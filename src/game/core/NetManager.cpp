@@ -10,6 +10,7 @@
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
 #include "game/core/NetCallbacks.h"
+#include "game/core/SessionIdentity.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
 #include "platform/core/World.h"
@@ -268,7 +269,8 @@ bool NetManager::SpawnTheNetRunner() {
     }
     vars.netRunner.Reset(runner);
     const AccountInfo& account = AccountInfo::Get();
-    runner->SetLocalIdentity(net::PlayerIdentity{account.username, account.rank, account.isMod, false});
+    runner->SetLocalIdentity(MakeIdentity(account.username, account.rank, account.isMod, false));
+    runner->SetAuthRequirements(SessionAuthRequirements());
     if (auto* callbacks = world.FindObjectOfType<NetCallbacks>(true)) runner->AddCallbacks(callbacks);
     else world.GetLog().Error("No NetCallbacks to receive the runner's callbacks");
     runner->SetProvideInput(true);

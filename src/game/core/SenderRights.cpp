@@ -1,6 +1,7 @@
 #include "game/core/SenderRights.h"
 
 #include "game/core/AccountInfo.h"
+#include "game/core/SessionIdentity.h"
 
 namespace game {
 
@@ -11,12 +12,12 @@ std::optional<net::PlayerIdentity> SenderIdentity(const net::NetworkRunner& runn
     const bool ownCall = info.isLocal || (info.source.IsRealPlayer() && info.source == runner.LocalPlayer());
     if (!ownCall) return std::nullopt;
     const AccountInfo& account = AccountInfo::Get();
-    return net::PlayerIdentity{account.username, account.rank, account.isMod, false};
+    return MakeIdentity(account.username, account.rank, account.isMod, false);
 }
 
 bool SenderHasRank(const net::NetworkRunner& runner, const net::RpcInfo& info, std::string_view rank) {
     auto identity = SenderIdentity(runner, info);
-    return identity && identity->rank == rank;
+    return identity && RankClaimOf(*identity) == rank;
 }
 
 }  // namespace game

@@ -243,6 +243,7 @@ private:
     friend class NetPropertyBase;
     friend class NetworkObject;
     friend class NetworkRunner;
+    friend class Replicator;
     friend class ChangeDetector;
 
     struct RpcEntry {

@@ -55,6 +55,8 @@ public:
 private:
     friend class NetworkRunner;
     friend class NetworkBehaviour;
+    friend class ObjectTable;
+    friend class Replicator;
     PlayerRef LocalPlayerOfRunner() const;
     Ref<NetworkRunner> runner;
     // While entered the runner is alive: it detaches every object before it goes.

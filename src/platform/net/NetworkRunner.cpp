@@ -6,21 +6,15 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/net/InProcService.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
-#include "platform/net/SessionCore.h"
 
 namespace plat::net {
 
 namespace {
 
-constexpr int kMaxTicksPerFrame = 5;
 constexpr int kMaxRpcDepth = 16;
-constexpr int64_t kConnectTimeoutUs = 10'000'000;
-constexpr int kPoseSettleFrames = 3;
-constexpr int kPoseRefreshFrames = 30;
 
 // The world's one hook into the frame for all of its runners.
 class NetSystem final : public WorldSystem {
@@ -52,13 +46,6 @@ private:
 
 int64_t FrameDeltaUs(World& world) {
     return static_cast<int64_t>(std::llround(static_cast<double>(world.GetTime().UnscaledDeltaTime()) * 1e6));
-}
-
-std::vector<uint8_t> Message(Msg kind) { return {static_cast<uint8_t>(kind)}; }
-
-std::optional<ShutdownReason> ReadReason(Reader& r) {
-    uint8_t v = r.U8();
-    return r.Ok() ? ReasonFromCode(v) : std::nullopt;
 }
 
 ConnectFailedReason ConnectFailureOf(ShutdownReason reason) {
@@ -155,113 +142,33 @@ Async<StartResult> NetworkRunner::StartGame(StartArgs a) { return Begin(false, s
 
 Async<StartResult> NetworkRunner::Begin(bool lobby, StartArgs a) {
     Async<StartResult> result;
-    if (state == State::Down) {
-        result.Complete({false, ShutdownReason::Error});
-        return result;
-    }
-    bool fromLobby = state == State::Lobby && !lobby;
-    if (state != State::Idle && !fromLobby) {
-        result.Complete({false, ShutdownReason::AlreadyRunning});
-        return result;
-    }
-    pendingResult = result;
-    lobbyStart = lobby;
-    if (!fromLobby) mode = lobby ? GameMode::Shared : a.mode;
-    if (fromLobby && a.mode == GameMode::Single) {
-        deferredFailure = ShutdownReason::Error;
-        return result;
-    }
-    args = std::move(a);
-    if (!lobby) {
-        auto len = Utf8Length(args.sessionName);
-        if (!len || *len == 0 || *len > kMaxSessionNameCodePoints) {
-            deferredFailure = ShutdownReason::Error;
-            return result;
-        }
-        GetWorld().MarkPersistent(gameObject);
-    }
-    if (mode == GameMode::Shared && !HasCompleteAuthValues(args.auth)) {
-        deferredFailure = ShutdownReason::InvalidAuthentication;  // nothing is sent
-        return result;
-    }
-    if (!fromLobby) {
-        if (!OpenLink()) {
-            deferredFailure = ShutdownReason::Error;
-            return result;
-        }
-        connectPending = true;
-    }
-    state = State::Connecting;
-    connectStartUs = GetWorld().GetTime().UnscaledTimeUs();
-    Writer w = BeginMessage(lobby ? Msg::JoinLobby : Msg::Start);
-    if (lobby) {
-        w.Str(args.customLobbyName);
-    } else {
-        w.Str(args.sessionName);
-        w.Bool(args.mayCreate);
-        w.I32(args.playerCount.value_or(defaultMaxPlayers));
-        w.Str(args.customLobbyName);
-        WriteSceneRef(w, args.scene);
-        w.U32(static_cast<uint32_t>(std::clamp(tickRate, 1, 1000)));
-    }
-    EndMessage();
+    if (!link.Begin(lobby, std::move(a), GetWorld(), *gameObject, result)) return result;
+    Writer w = replicator.BeginMessage(lobby ? Msg::JoinLobby : Msg::Start);
+    link.WriteStartRequest(w, defaultMaxPlayers, tickRate);
+    replicator.EndMessage();
     return result;
 }
 
-bool NetworkRunner::OpenLink() {
-    if (mode == GameMode::Single) {
-        privateService = InProcSessionService::MakePrivate();
-        link = privateService->OpenLink();
-        return true;
-    }
-    auto& env = GetWorld().State<NetworkEnvironment>();
-    if (env.openLink) {
-        link = env.openLink();
-        return link != nullptr;
-    }
-    if (!env.service) {
-        InProcOptions o;
-        o.pumpedByRunners = true;
-        env.service = std::make_shared<InProcSessionService>(std::move(o));
-    }
-    link = env.service->OpenLink();
-    return true;
-}
-
-void NetworkRunner::Complete(StartResult r) {
-    if (!pendingResult) return;
-    auto pending = std::move(*pendingResult);
-    pendingResult.reset();
-    pending.Complete(r);
+void NetworkRunner::FailIfDeferred() {
+    if (auto reason = link.TakeDeferredFailure()) Fail(*reason, std::nullopt);
 }
 
 void NetworkRunner::Fail(ShutdownReason reason, std::optional<ConnectFailedReason> connectFailed) {
-    if (state == State::Down) return;
+    if (IsShutdown()) return;
     if (connectFailed) {
         Raise([&](INetCallbacks& c) { c.OnConnectFailed(*this, *connectFailed); });
-        if (state == State::Down) return;
+        if (IsShutdown()) return;
     }
-    Complete({false, reason});
+    link.Complete({false, reason});
     Shutdown(reason, false);
 }
 
 void NetworkRunner::Shutdown(ShutdownReason reason, bool destroyObject) {
-    if (state != State::Down) {
-        if (link) {
-            if (state != State::Idle && !connectPending) {
-                std::vector<uint8_t> packet;
-                auto msg = Message(Msg::Leave);
-                Writer w(msg);
-                w.U8(static_cast<uint8_t>(reason));
-                AppendMessage(packet, msg);
-                link->Send(std::move(packet));
-            }
-            link->Close();
-            link->EndFrame();
-        }
-        state = State::Down;
+    if (!IsShutdown()) {
+        link.Leave(reason);
+        link.SetState(State::Down);
         Teardown();
-        Complete({false, reason});
+        link.Complete({false, reason});
         Raise([&](INetCallbacks& c) { c.OnShutdown(*this, reason); });
         silenced = true;
     }
@@ -269,10 +176,7 @@ void NetworkRunner::Shutdown(ShutdownReason reason, bool destroyObject) {
 }
 
 void NetworkRunner::Teardown() {
-    auto all = objects;
-    objects.clear();
-    orderDirty = true;
-    for (auto& [id, ref] : all) {
+    for (auto& [id, ref] : table.TakeAll()) {
         NetworkObject* o = ref.Get();
         if (!o) continue;
         o->entered = false;
@@ -283,63 +187,22 @@ void NetworkRunner::Teardown() {
         o->runnerPtr = nullptr;
         if (!o->sceneObject && o->groupRoot == o->id && o->gameObject) GetWorld().Destroy(o->gameObject);
     }
-    for (auto& ref : sceneObjects)
+    for (auto& ref : table.SceneObjects())
         if (NetworkObject* o = ref.Get()) {
             o->entered = o->attached = false;
             o->runner.Reset();
             o->runnerPtr = nullptr;
         }
-    sceneObjects.clear();
-    players.clear();
-    playerObjects.clear();
-    stream.clear();
-    dirty.clear();
-    pendingDespawns.clear();
-    pendingReleases.clear();
-    transforms.clear();
-    localPlayer = PlayerRef::None;
-    cloudReady = connected = false;
+    table.ClearSession();
+    replicator.Clear();
+    link.ResetSession();
 }
-
-bool NetworkRunner::IsRunning() const {
-    switch (state) {
-        case State::Connecting: return !lobbyStart;
-        case State::Joined:
-        case State::Loading:
-        case State::AwaitSnapshot:
-        case State::Running: return true;
-        default: return false;
-    }
-}
-
-bool NetworkRunner::IsConnectedToServer() const { return connected && IsRunning() && state != State::Connecting; }
-
-std::vector<PlayerRef> NetworkRunner::ActivePlayers() const {
-    std::vector<PlayerRef> out;
-    for (auto& [ref, id] : players) out.push_back(ref);
-    return out;
-}
-
-std::optional<PlayerIdentity> NetworkRunner::GetPlayerIdentity(PlayerRef player) const {
-    auto it = players.find(player);
-    if (it == players.end()) return std::nullopt;
-    return it->second;
-}
-
-PlayerRef NetworkRunner::MasterPlayer() const { return players.empty() ? PlayerRef::None : players.begin()->first; }
-
-double NetworkRunner::GetPlayerRtt(PlayerRef player) const {
-    if (!link || player != localPlayer || !localPlayer.IsRealPlayer()) return 0;
-    return link->RttSeconds();
-}
-
-uint64_t NetworkRunner::BytesSent() const { return link ? link->BytesSent() : 0; }
 
 // ---------------------------------------------------------------------------
 // Frame steps
 
 void NetworkRunner::CommitStep() {
-    if (state != State::Loading || !sceneLoad || !sceneLoad->IsDone()) return;
+    if (link.GetState() != State::Loading || !sceneLoad || !sceneLoad->IsDone()) return;
     auto load = std::move(sceneLoad);
     sceneLoad.reset();
     if (load->Cancelled()) {
@@ -348,28 +211,21 @@ void NetworkRunner::CommitStep() {
         return;
     }
     Raise([&](INetCallbacks& c) { c.OnSceneLoadDone(*this); });
-    if (state != State::Loading) return;
+    if (link.GetState() != State::Loading) return;
     AttachSceneObjects();
     SendSceneReady();
 }
 
 void NetworkRunner::ReceiveAndTick() {
-    if (deferredFailure) {
-        auto reason = *deferredFailure;
-        deferredFailure.reset();
-        Fail(reason, std::nullopt);
-    }
-    if (state == State::Down || !link) return;
+    FailIfDeferred();
+    if (IsShutdown() || !link.HasTransport()) return;
     World& world = GetWorld();
-    link->BeginFrame(world.GetTime().FrameCount(), world.GetTime().UnscaledTimeUs());
+    link.BeginFrame(world.GetTime().FrameCount(), world.GetTime().UnscaledTimeUs());
     ApplyPendingDespawns();
-    if (pendingList && state == State::Lobby && world.GetTime().FrameCount() > lobbyJoinedFrame) {
-        sessionList = std::move(*pendingList);
-        pendingList.reset();
-        Raise([&](INetCallbacks& c) { c.OnSessionListUpdated(*this, sessionList); });
-    }
+    if (link.TakeDueList(world.GetTime().FrameCount()))
+        Raise([&](INetCallbacks& c) { c.OnSessionListUpdated(*this, link.SessionList()); });
     std::vector<uint8_t> packet;
-    while (Alive() && link && link->Poll(packet)) {
+    while (Alive() && link.Poll(packet)) {
         bool whole = ForEachMessage(packet, [&](Msg kind, std::span<const uint8_t> body) {
             if (!Alive()) return;
             Handle(kind, body);
@@ -377,285 +233,103 @@ void NetworkRunner::ReceiveAndTick() {
         });
         if (!whole && Alive()) GetWorld().GetLog().Error("Network: a malformed packet was cut short");
     }
-    if (state == State::Connecting &&
-        world.GetTime().UnscaledTimeUs() - connectStartUs > kConnectTimeoutUs) {
-        Fail(ShutdownReason::CloudTimeout, ConnectFailedReason::Timeout);
+    if (link.TimedOut(world.GetTime().UnscaledTimeUs())) Fail(ShutdownReason::CloudTimeout, ConnectFailedReason::Timeout);
+    if (Alive() && IsInSession()) RunTicks();
+}
+
+// One hook (FixedUpdateNetwork or Render) of every behaviour in the passes,
+// object by object in id order.
+template <class Hook>
+void NetworkRunner::RunBehaviours(Hook&& hook) {
+    passOrder = table.InOrder();
+    for (auto& [id, obj] : passOrder) {
+        if (obj->IsDead() || !obj->entered) continue;  // an earlier behaviour may have ended it
+        for (size_t i = 0; i < obj->live.size(); ++i) {
+            NetworkBehaviour* nb = obj->live[i];
+            if (nb && nb->inPasses && !nb->IsDead() && nb->entered && nb->IsActiveAndEnabled()) hook(*nb);
+            if (!Alive()) return;
+        }
     }
-    if (Alive() && state == State::Running) RunTicks();
 }
 
 void NetworkRunner::RunTicks() {
-    tickUs = std::max<int64_t>(1, std::llround(1e6 / sessionTickRate));
-    tickAccumulatorUs += FrameDeltaUs(GetWorld());
-    int done = 0;
-    while (tickAccumulatorUs >= tickUs && done < kMaxTicksPerFrame && state == State::Running) {
-        tickAccumulatorUs -= tickUs;
-        ++done;
-        tickInput.Clear();
-        tickInputValid = false;
-        if (provideInput && localPlayer.IsRealPlayer()) {
-            Raise([&](INetCallbacks& c) { c.OnInput(*this, tickInput); });
+    ticks.BeginFrame(FrameDeltaUs(GetWorld()));
+    while (IsInSession() && ticks.BeginTick()) {
+        PlayerRef local = LocalPlayer();
+        if (provideInput && local.IsRealPlayer()) {
+            NetworkInput& input = ticks.Input();
+            Raise([&](INetCallbacks& c) { c.OnInput(*this, input); });
             if (!Alive()) return;
-            if (tickInput.IsSet()) tickInputValid = true;
-            else Raise([&](INetCallbacks& c) { c.OnInputMissing(*this, localPlayer, tickInput); });
+            if (input.IsSet()) ticks.SetHasInput(true);
+            else Raise([&](INetCallbacks& c) { c.OnInputMissing(*this, local, input); });
         }
-        passOrder = Ordered();
-        for (auto& [id, obj] : passOrder) {
-            if (obj->IsDead() || !obj->entered) continue;  // an earlier behaviour may have ended it
-            for (size_t i = 0; i < obj->live.size(); ++i) {
-                NetworkBehaviour* nb = obj->live[i];
-                if (nb && nb->inPasses && !nb->IsDead() && nb->entered && nb->IsActiveAndEnabled())
-                    nb->FixedUpdateNetwork();
-                if (!Alive()) return;
-            }
-        }
-        ++tick;
+        RunBehaviours([](NetworkBehaviour& b) { b.FixedUpdateNetwork(); });
+        if (!Alive()) return;
+        ticks.EndTick();
         ApplyPendingDespawns();
     }
-    if (tickAccumulatorUs >= tickUs) tickAccumulatorUs %= tickUs;  // the rest is dropped
-    tickInputValid = false;
+    ticks.EndFrame();
 }
 
+
 void NetworkRunner::RenderStep() {
-    if (state != State::Running) return;
+    if (!IsInSession()) return;
     const int64_t frameUs = FrameDeltaUs(GetWorld());
     const double dt = frameUs * 1e-6;
-    const double ticks = static_cast<double>(frameUs) / static_cast<double>(tickUs);
-    std::erase_if(transforms, [](const Ref<NetworkTransform>& t) { return !t; });
-    for (auto& ref : transforms) {
+    const double elapsedTicks = ticks.TicksIn(frameUs);
+    for (auto& ref : replicator.Transforms()) {
         NetworkTransform* t = ref.Get();
         if (!t || !t->entered) continue;
-        if (!t->HasStateAuthority()) t->RenderProxy(ticks);
+        if (!t->HasStateAuthority()) t->RenderProxy(elapsedTicks);
         t->TrackMotion(dt);
     }
-    passOrder = Ordered();
-    for (auto& [id, obj] : passOrder) {
-        if (obj->IsDead() || !obj->entered) continue;
-        for (size_t i = 0; i < obj->live.size(); ++i) {
-            NetworkBehaviour* nb = obj->live[i];
-            if (nb && nb->inPasses && !nb->IsDead() && nb->entered && nb->IsActiveAndEnabled()) nb->Render();
-            if (!Alive()) return;
-        }
-    }
+    RunBehaviours([](NetworkBehaviour& b) { b.Render(); });
 }
 
 void NetworkRunner::SendStep() {
-    if (deferredFailure) {
-        auto reason = *deferredFailure;
-        deferredFailure.reset();
-        Fail(reason, std::nullopt);
-    }
-    if (state == State::Down || !link) return;
+    FailIfDeferred();
+    if (IsShutdown() || !link.HasTransport()) return;
     ApplyPendingDespawns();
-    if (connectPending) {
-        connectPending = false;
-        ConnectRequest req;
-        req.region = args.appSettings.fixedRegion;
-        std::transform(req.region.begin(), req.region.end(), req.region.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        req.appVersion = appVersion;
-        req.identity = localIdentity;
-        if (req.identity.userName.empty()) req.identity.userName = args.auth.Get("username").value_or("");
-        if (mode == GameMode::Shared) req.auth = args.auth;
-        link->Connect(req);
-        if (mode == GameMode::Shared) Raise([&](INetCallbacks& c) { c.OnConnectRequest(*this); });
+    if (link.ConnectIfDue(appVersion)) {
+        if (Mode() == GameMode::Shared) Raise([&](INetCallbacks& c) { c.OnConnectRequest(*this); });
         if (!Alive()) return;
     }
     if (sceneLoadQueued) StartSceneLoad();
     if (!Alive()) return;
     Flush();
-    if (link) link->EndFrame();
+    link.EndFrame();
 }
 
 // ---------------------------------------------------------------------------
 // Outgoing
 
-void NetworkRunner::MarkDirty(NetworkBehaviour& b) {
-    if (b.dirtyQueued) return;
-    b.dirtyQueued = true;
-    dirty.emplace_back(&b);
-}
-
-Writer NetworkRunner::BeginMessage(Msg kind) {
-    messageStart = arena.size();
-    arena.push_back(static_cast<uint8_t>(kind));
-    return Writer(arena);
-}
-
-void NetworkRunner::EndMessage() { stream.push_back({messageStart, arena.size() - messageStart, 0}); }
-
-void NetworkRunner::Queue(const std::vector<uint8_t>& msg) {
-    stream.push_back({arena.size(), msg.size(), 0});
-    arena.insert(arena.end(), msg.begin(), msg.end());
-}
-
-const std::vector<std::pair<NetworkId, NetworkObject*>>& NetworkRunner::Ordered() {
-    if (orderDirty) {
-        ordered.clear();
-        for (auto& [id, ref] : objects)
-            if (NetworkObject* o = ref.Get()) ordered.emplace_back(id, o);
-        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        orderDirty = false;
+void NetworkRunner::SendReleases() {
+    for (auto& ref : table.TakeReleases()) {
+        NetworkObject* o = ref.Get();
+        if (!o || !o->releasePending) continue;
+        o->releasePending = false;
+        if (!o->HasStateAuthority()) continue;
+        Writer w = replicator.BeginMessage(Msg::ReleaseSA);
+        w.U32(o->id);
+        replicator.EndMessage();
+        o->stateAuthority = PlayerRef::None;
+        for (auto& b : o->behaviours)
+            if (auto* nb = b.Get()) nb->StateAuthorityChanged();
     }
-    return ordered;
-}
-
-void NetworkRunner::SerializePending() {
-    for (size_t i = 0; i < stream.size(); ++i) {
-        if (!stream[i].spawnRoot) continue;
-        NetworkObject* root = FindObject(stream[i].spawnRoot);
-        stream[i].spawnRoot = 0;
-        if (!root || !root->spawnUnsent) continue;
-        size_t start = arena.size();
-        EncodeSpawn(*root);
-        stream[i].offset = start;
-        stream[i].size = arena.size() - start;
-    }
-    if (dirty.empty()) return;
-    auto list = std::move(dirty);
-    dirty.clear();
-    for (auto& ref : list) {
-        NetworkBehaviour* b = ref.Get();
-        if (!b) continue;
-        b->dirtyQueued = false;
-        NetworkObject* o = b->object.Get();
-        if (!o || !o->entered || o->runnerPtr != this || !o->HasStateAuthority()) continue;
-        EncodeDelta(*b, b->fullPending);
-        b->fullPending = false;
-    }
-    list.clear();
-    if (dirty.empty()) dirty.swap(list);  // keep the capacity
-}
-
-void NetworkRunner::EncodeSpawn(NetworkObject& root) {
-    arena.push_back(static_cast<uint8_t>(Msg::Spawn));
-    Writer w(arena);
-    w.U32(root.id);
-    w.Str(root.templatePath);
-    const Transform& t = root.GetTransform();
-    w.Vec3(t.Position());
-    w.Quat(t.Rotation());
-    w.VarU(root.group.size());
-    for (auto& ref : root.group) {
-        NetworkObject* m = ref.Get();
-        w.U32(m ? m->id : 0);
-        w.Ref(m ? m->inputAuthority : PlayerRef::None);
-        if (!m) {
-            w.VarU(0);
-            continue;
-        }
-        m->spawnUnsent = false;
-        w.VarU(m->behaviours.size());
-        for (auto& bref : m->behaviours) {
-            NetworkBehaviour* b = bref.Get();
-            if (!b) {
-                w.VarU(0);
-                continue;
-            }
-            w.VarU(b->properties.size());
-            for (NetPropertyBase* p : b->properties) {
-                scratch.clear();
-                p->Encode(scratch);
-                w.Bytes(scratch);
-                p->MarkSent();
-            }
-            b->fullPending = false;
-        }
-    }
-}
-
-void NetworkRunner::EncodeDelta(NetworkBehaviour& b, bool full) {
-    size_t n = 0;
-    for (NetPropertyBase* p : b.properties)
-        if (full || p->ChangedSinceSent()) ++n;
-    if (n == 0) return;
-    NetworkObject* o = b.object.Get();
-    Writer w = BeginMessage(Msg::Delta);
-    w.VarU(o->id);
-    w.VarU(static_cast<uint64_t>(b.index));
-    w.VarU(n);
-    for (size_t i = 0; i < b.properties.size(); ++i) {
-        NetPropertyBase* p = b.properties[i];
-        if (!full && !p->ChangedSinceSent()) continue;
-        w.VarU(i);
-        scratch.clear();
-        p->Encode(scratch);
-        w.Bytes(scratch);
-        p->MarkSent();
-    }
-    EndMessage();
-}
-
-void NetworkRunner::SendPoses() {
-    poseBatch.clear();
-    size_t count = 0;
-    int64_t previous = 0;
-    for (auto& ref : transforms) {
-        NetworkTransform* t = ref.Get();
-        if (!t || !t->entered || !t->HasStateAuthority()) continue;
-        NetworkObject* o = t->object.Get();
-        if (!o || o->spawnUnsent) continue;
-        NetPose pose = t->CapturePose();
-        pose.teleportCount = t->teleportCount;
-        scratch.clear();
-        Writer pw(scratch);
-        WritePose(pw, pose);
-        if (scratch == t->lastSent) {
-            // A pose at rest goes a few more times, then now and then: the
-            // pose channel loses packets, and the last one must arrive.
-            if (t->settleFrames >= kPoseSettleFrames + kPoseRefreshFrames) t->settleFrames = kPoseSettleFrames;
-            if (t->settleFrames++ >= kPoseSettleFrames && t->settleFrames < kPoseSettleFrames + kPoseRefreshFrames)
-                continue;
-        } else {
-            t->settleFrames = 0;
-            t->lastSent = scratch;
-        }
-        Writer bw(poseBatch);
-        bw.VarU(ZigZag(static_cast<int64_t>(o->id) - previous));
-        bw.Raw(scratch.data(), scratch.size());
-        previous = o->id;
-        ++count;
-    }
-    if (count == 0) return;
-    Writer w = BeginMessage(Msg::Pose);
-    w.U8(static_cast<uint8_t>(tick));
-    w.VarU(count);
-    w.Raw(poseBatch.data(), poseBatch.size());
-    EndMessage();
 }
 
 void NetworkRunner::Flush() {
     SerializePending();
-    if (state == State::Running) SendPoses();
-    if (!pendingReleases.empty()) {
-        auto list = std::move(pendingReleases);
-        pendingReleases.clear();
-        for (auto& ref : list) {
-            NetworkObject* o = ref.Get();
-            if (!o || !o->releasePending) continue;
-            o->releasePending = false;
-            if (!o->HasStateAuthority()) continue;
-            Writer w = BeginMessage(Msg::ReleaseSA);
-            w.U32(o->id);
-            EndMessage();
-            o->stateAuthority = PlayerRef::None;
-            for (auto& b : o->behaviours)
-                if (auto* nb = b.Get()) nb->StateAuthorityChanged();
-        }
-    }
-    if (stream.empty() || !link) return;
+    if (IsInSession()) replicator.EncodePoses(ticks.Tick());
+    if (table.HasReleases()) SendReleases();
+    if (!link.HasTransport()) return;
     std::vector<uint8_t> packet;
-    packet.reserve(arena.size() + stream.size() * 2);
-    for (auto& item : stream)
-        if (item.size) AppendMessage(packet, std::span<const uint8_t>(arena.data() + item.offset, item.size));
-    stream.clear();
-    arena.clear();
-    link->Send(std::move(packet));
+    if (replicator.TakePacket(packet)) link.Send(std::move(packet));
 }
 
 bool NetworkRunner::SendRpc(NetworkBehaviour& b, int rpcIndex, const std::vector<uint8_t>& payload, RpcInfo& info) {
     NetworkObject* o = b.object.Get();
-    if (state != State::Running || !o || !o->entered) {
+    if (!IsInSession() || !o || !o->entered) {
         b.LogNet(LogLevel::Error, std::string(b.RpcName(static_cast<size_t>(rpcIndex))) +
                                       " was dropped: the runner is not in a session");
         return false;
@@ -666,13 +340,13 @@ bool NetworkRunner::SendRpc(NetworkBehaviour& b, int rpcIndex, const std::vector
         return false;
     }
     SerializePending();  // state made before the call reaches every peer no later than the call
-    Writer w = BeginMessage(Msg::Rpc);
+    Writer w = replicator.BeginMessage(Msg::Rpc);
     w.VarU(o->id);
     w.VarU(static_cast<uint64_t>(b.index));
     w.VarU(static_cast<uint64_t>(rpcIndex));
     w.Bytes(payload);
-    EndMessage();
-    info = RpcInfo{localPlayer, true, o->HasStateAuthority(), o->HasInputAuthority()};
+    replicator.EndMessage();
+    info = RpcInfo{LocalPlayer(), true, o->HasStateAuthority(), o->HasInputAuthority()};
     ++rpcDepth;
     return true;
 }
@@ -681,7 +355,7 @@ bool NetworkRunner::SendRpc(NetworkBehaviour& b, int rpcIndex, const std::vector
 // Authority
 
 bool NetworkRunner::RequestStateAuthority(NetworkObject& obj) {
-    if (state != State::Running || !obj.entered) return false;
+    if (!IsInSession() || !obj.entered) return false;
     if (obj.HasStateAuthority()) {
         obj.releasePending = false;
         return true;
@@ -689,46 +363,37 @@ bool NetworkRunner::RequestStateAuthority(NetworkObject& obj) {
     if (obj.requestPending) return true;
     SerializePending();
     obj.requestPending = true;
-    Writer w = BeginMessage(Msg::RequestSA);
+    Writer w = replicator.BeginMessage(Msg::RequestSA);
     w.U32(obj.id);
-    EndMessage();
+    replicator.EndMessage();
     return true;
 }
 
 void NetworkRunner::ReleaseStateAuthority(NetworkObject& obj) {
-    if (state != State::Running || !obj.HasStateAuthority() || obj.releasePending) return;
+    if (!IsInSession() || !obj.HasStateAuthority() || obj.releasePending) return;
     obj.releasePending = true;
-    pendingReleases.emplace_back(&obj);
+    table.QueueRelease(obj);
 }
 
 bool NetworkRunner::AssignInputAuthority(NetworkObject& obj, PlayerRef player) {
-    if (state != State::Running || !obj.entered) return false;
+    if (!IsInSession() || !obj.entered) return false;
     if (!obj.HasStateAuthority() && !obj.requestPending) return false;
     SerializePending();
-    Writer w = BeginMessage(Msg::AssignIA);
+    Writer w = replicator.BeginMessage(Msg::AssignIA);
     w.U32(obj.id);
     w.Ref(player);
-    EndMessage();
+    replicator.EndMessage();
     return true;
 }
 
 const NetworkInput* NetworkRunner::TickInputFor(const NetworkObject& obj) const {
-    if (!tickInputValid || !localPlayer.IsRealPlayer() || obj.inputAuthority != localPlayer) return nullptr;
-    return &tickInput;
+    PlayerRef local = LocalPlayer();
+    if (!ticks.HasInput() || !local.IsRealPlayer() || obj.inputAuthority != local) return nullptr;
+    return &ticks.Input();
 }
 
 // ---------------------------------------------------------------------------
 // Objects
-
-NetworkObject* NetworkRunner::FindObject(NetworkId id) const {
-    if (!orderDirty) {  // the sorted list is compact; the map is only for when it is being rebuilt
-        auto it = std::lower_bound(ordered.begin(), ordered.end(), id,
-                                   [](const auto& e, NetworkId v) { return e.first < v; });
-        return it != ordered.end() && it->first == id && !it->second->IsDead() ? it->second : nullptr;
-    }
-    auto it = objects.find(id);
-    return it == objects.end() ? nullptr : it->second.Get();
-}
 
 std::vector<NetworkObject*> NetworkRunner::CollectGroup(GameObject& root) const {
     std::vector<NetworkObject*> found;
@@ -754,7 +419,7 @@ void NetworkRunner::CollectBehaviours(NetworkObject& obj) {
                 // A plain transform does its work in the runner's own steps.
                 b->inPasses = typeid(*b) != typeid(NetworkTransform);
                 if (auto* t = dynamic_cast<NetworkTransform*>(b)) {
-                    RegisterTransform(*t);
+                    replicator.RegisterTransform(*t);
                     if (!obj.netTransform) obj.netTransform.Reset(t);
                 }
             }
@@ -769,7 +434,7 @@ void NetworkRunner::CollectBehaviours(NetworkObject& obj) {
 }
 
 bool NetworkRunner::Register(NetworkObject& obj, NetworkId id) {
-    if (id == 0 || objects.count(id)) {
+    if (!table.Add(id, obj)) {
         GetWorld().GetLog().Error("Network: object id " + std::to_string(id) + " is already in use");
         return false;
     }
@@ -778,16 +443,17 @@ bool NetworkRunner::Register(NetworkObject& obj, NetworkId id) {
     obj.id = id;
     obj.attached = true;
     obj.requestPending = obj.releasePending = obj.despawnPending = false;
-    objects[id] = Ref<NetworkObject>(&obj);
-    orderDirty = true;
     CollectBehaviours(obj);
     return true;
 }
 
-void NetworkRunner::RegisterTransform(NetworkTransform& t) {
-    for (auto& r : transforms)
-        if (r.Get() == &t) return;
-    transforms.emplace_back(&t);
+// A member of a spawned group, registered: it joins its root's group.
+void NetworkRunner::RegisterSpawned(NetworkObject& obj, NetworkObject& root, NetworkId rootId,
+                                    const std::string& templatePath) {
+    obj.sceneObject = false;
+    obj.groupRoot = rootId;
+    obj.templatePath = templatePath;
+    root.group.emplace_back(&obj);
 }
 
 void NetworkRunner::Enter(NetworkObject& obj) {
@@ -817,22 +483,21 @@ bool NetworkRunner::ApplyState(NetworkObject& obj, const ObjectState& st) {
     return ok;
 }
 
+// A pose the session kept: the sender's tick, then the pose.
+void NetworkRunner::ApplyPose(NetworkObject& obj, std::span<const uint8_t> poseBytes) {
+    if (poseBytes.empty()) return;
+    Reader pr(poseBytes);
+    uint8_t t = pr.U8();
+    NetPose pose = ReadPose(pr);
+    if (!pr.Ok()) return;
+    if (NetworkTransform* nt = obj.netTransform.Get()) nt->Received(t, pose);
+}
+
 NetworkId NetworkRunner::TakeId() {
-    NetworkId id = 0;
-    while (!idBlocks.empty()) {
-        auto& [next, end] = idBlocks.front();
-        if (next < end) {
-            id = next++;
-            break;
-        }
-        idBlocks.erase(idBlocks.begin());
-    }
-    uint64_t left = 0;
-    for (auto& [next, end] : idBlocks) left += end - next;
-    if (left < kIdBlockRefill && !idBlockRequested) {
-        idBlockRequested = true;
-        BeginMessage(Msg::IdBlockRequest);
-        EndMessage();
+    NetworkId id = table.TakeId();
+    if (table.ShouldRequestIds()) {
+        replicator.BeginMessage(Msg::IdBlockRequest);
+        replicator.EndMessage();
     }
     return id;
 }
@@ -840,7 +505,7 @@ NetworkId NetworkRunner::TakeId() {
 NetworkObject* NetworkRunner::Spawn(const std::string& templatePath, Vector3 position, Quaternion rotation,
                                     PlayerRef inputAuthority, const OnBeforeSpawned& onBeforeSpawned) {
     World& world = GetWorld();
-    if (state != State::Running) {
+    if (!IsInSession()) {
         world.GetLog().Error("Network: " + templatePath + " was not spawned: the runner is not in a session");
         return nullptr;
     }
@@ -852,7 +517,7 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templatePath, Vector3 pos
         world.Destroy(go);
         return nullptr;
     }
-    if (objects.size() + group.size() > kMaxObjectsPerSession) {
+    if (table.Count() + group.size() > kMaxObjectsPerSession) {
         world.GetLog().Error("Network: " + templatePath + " was not spawned: the session holds " +
                              std::to_string(kMaxObjectsPerSession) + " objects");
         world.Destroy(go);
@@ -872,17 +537,14 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templatePath, Vector3 pos
     for (size_t i = 0; i < group.size(); ++i) {
         NetworkObject& m = *group[i];
         if (!Register(m, ids[i])) continue;
-        m.sceneObject = false;
-        m.groupRoot = ids[0];
-        m.stateAuthority = localPlayer;
+        m.stateAuthority = LocalPlayer();
         m.inputAuthority = inputAuthority;
         m.spawnUnsent = true;
-        m.templatePath = templatePath;
-        root->group.emplace_back(&m);
+        RegisterSpawned(m, *root, ids[0], templatePath);
         Enter(m);
     }
     Ref<NetworkObject> keep(root);
-    stream.push_back({0, 0, ids[0]});
+    replicator.QueueSpawn(ids[0]);
     if (onBeforeSpawned) onBeforeSpawned(*this, *root);
     for (NetworkObject* m : group) {
         if (!Alive()) return nullptr;
@@ -894,17 +556,15 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templatePath, Vector3 pos
 void NetworkRunner::Despawn(NetworkObject* obj) {
     if (!obj || obj->runner.Get() != this || !obj->entered || obj->despawnPending) return;
     obj->despawnPending = true;
-    pendingDespawns.emplace_back(obj);
+    table.QueueDespawn(*obj);
 }
 
 void NetworkRunner::ApplyPendingDespawns() {
-    while (!pendingDespawns.empty()) {
-        auto list = std::move(pendingDespawns);
-        pendingDespawns.clear();
-        for (auto& ref : list) {
+    while (table.HasDespawns()) {
+        for (auto& ref : table.TakeDespawns()) {
             NetworkObject* o = ref.Get();
             if (!o || !o->entered || o->runner.Get() != this) continue;
-            NetworkObject* root = FindObject(o->groupRoot);
+            NetworkObject* root = table.Find(o->groupRoot);
             if (root && root->spawnUnsent) {
                 if (root == o) {
                     // Never seen by anyone: it simply goes.
@@ -916,12 +576,20 @@ void NetworkRunner::ApplyPendingDespawns() {
             }
             NetworkId id = o->id;
             DespawnLocal(*o, true);
-            Writer w = BeginMessage(Msg::Despawn);
+            Writer w = replicator.BeginMessage(Msg::Despawn);
             w.U32(id);
-            EndMessage();
+            replicator.EndMessage();
             if (!Alive()) return;
         }
     }
+}
+
+// Out of the table and the session; the object itself stays.
+void NetworkRunner::Detach(NetworkObject& obj) {
+    table.Remove(obj);
+    obj.entered = obj.attached = false;
+    for (auto& b : obj.behaviours)
+        if (auto* nb = b.Get()) nb->entered = false;
 }
 
 void NetworkRunner::DespawnLocal(NetworkObject& obj, bool raiseHooks) {
@@ -937,22 +605,8 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool raiseHooks) {
             if (NetworkObject* m = r.Get())
                 for (auto& b : m->behaviours)
                     if (auto* nb = b.Get()) nb->Despawned();
-    for (auto& r : going) {
-        NetworkObject* m = r.Get();
-        if (!m) continue;
-        auto it = objects.find(m->id);
-        if (it != objects.end() && it->second.Get() == m) {
-            objects.erase(it);
-            orderDirty = true;
-        }
-        for (auto p = playerObjects.begin(); p != playerObjects.end();) {
-            if (p->second.Get() == m) p = playerObjects.erase(p);
-            else ++p;
-        }
-        m->entered = m->attached = false;
-        for (auto& b : m->behaviours)
-            if (auto* nb = b.Get()) nb->entered = false;
-    }
+    for (auto& r : going)
+        if (NetworkObject* m = r.Get()) Detach(*m);
     if (!obj.gameObject || obj.gameObject->IsDead()) return;
     // Other objects parented under this one (a seated player) stay.
     std::vector<GameObject*> foreign;
@@ -974,39 +628,20 @@ bool NetworkRunner::Attach(NetworkObject* obj) {
     return false;
 }
 
-void NetworkRunner::Forget(NetworkObject& obj) {
-    auto it = objects.find(obj.id);
-    if (it != objects.end() && it->second.Get() == &obj) {
-        objects.erase(it);
-        orderDirty = true;
-    }
-    for (auto p = playerObjects.begin(); p != playerObjects.end();) {
-        if (p->second.Get() == &obj) p = playerObjects.erase(p);
-        else ++p;
-    }
-    obj.entered = obj.attached = false;
-    for (auto& b : obj.behaviours)
-        if (auto* nb = b.Get()) nb->entered = false;
-}
+void NetworkRunner::Forget(NetworkObject& obj) { Detach(obj); }
 
 bool NetworkRunner::SetPlayerObject(PlayerRef player, NetworkObject* obj) {
-    if (state != State::Running || player != localPlayer) {
+    if (!IsInSession() || player != LocalPlayer()) {
         GetWorld().GetLog().Warn("Network: only the local player's object can be set");
         return false;
     }
     if (obj && (obj->runner.Get() != this || !obj->entered)) return false;
     SerializePending();
-    if (obj) playerObjects[player] = Ref<NetworkObject>(obj);
-    else playerObjects.erase(player);
-    Writer w = BeginMessage(Msg::SetPlayerObject);
+    table.SetPlayerObject(player, obj);
+    Writer w = replicator.BeginMessage(Msg::SetPlayerObject);
     w.U32(obj ? obj->id : 0);
-    EndMessage();
+    replicator.EndMessage();
     return true;
-}
-
-Ref<NetworkObject> NetworkRunner::TryGetPlayerObject(PlayerRef player) const {
-    auto it = playerObjects.find(player);
-    return it == playerObjects.end() ? Ref<NetworkObject>() : it->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -1015,23 +650,25 @@ Ref<NetworkObject> NetworkRunner::TryGetPlayerObject(PlayerRef player) const {
 void NetworkRunner::StartSceneLoad() {
     sceneLoadQueued = false;
     World& world = GetWorld();
-    if (!sessionScene) {
-        state = State::Loading;
+    const auto& scene = link.SessionScene();
+    if (!scene) {
+        link.SetState(State::Loading);
         AttachSceneObjects();
         SendSceneReady();
         return;
     }
     Raise([&](INetCallbacks& c) { c.OnSceneLoadStart(*this); });
     if (!Alive()) return;
-    state = State::Loading;
-    NetworkSceneManager* manager = args.sceneManager.Get();
-    sceneLoad = manager ? manager->LoadSessionScene(*sessionScene) : LoadSceneRef(world, *sessionScene);
+    link.SetState(State::Loading);
+    NetworkSceneManager* manager = link.Args().sceneManager.Get();
+    sceneLoad = manager ? manager->LoadSessionScene(*scene) : LoadSceneRef(world, *scene);
     if (!sceneLoad) Fail(ShutdownReason::Error, std::nullopt);
 }
 
 void NetworkRunner::AttachSceneObjects() {
     World& world = GetWorld();
     SceneData* scene = world.ActiveSceneData();
+    auto& sceneObjects = table.SceneObjects();
     sceneObjects.clear();
     if (!scene) return;
     sceneHash = HashText(scene->path.empty() ? scene->name : scene->path);
@@ -1057,282 +694,183 @@ void NetworkRunner::AttachSceneObjects() {
 }
 
 void NetworkRunner::SendSceneReady() {
-    std::vector<uint8_t> msg = Message(Msg::SceneReady);
-    Writer w(msg);
-    w.U32(sceneHash);
-    std::vector<NetworkObject*> list;
-    for (auto& r : sceneObjects)
-        if (NetworkObject* o = r.Get()) list.push_back(o);
-    w.VarU(list.size());
-    for (NetworkObject* o : list) {
-        w.U32(o->id);
-        w.VarU(o->behaviours.size());
-        for (auto& bref : o->behaviours) {
-            NetworkBehaviour* b = bref.Get();
-            w.VarU(b ? b->properties.size() : 0);
-            if (!b) continue;
-            for (NetPropertyBase* p : b->properties) {
-                scratch.clear();
-                p->Encode(scratch);
-                w.Bytes(scratch);
-            }
-        }
-    }
-    Queue(std::move(msg));
-    state = State::AwaitSnapshot;
+    replicator.EncodeSceneReady(sceneHash, table.SceneObjects());
+    link.SetState(State::AwaitSnapshot);
 }
 
 // ---------------------------------------------------------------------------
 // Incoming
 
 void NetworkRunner::Handle(Msg kind, std::span<const uint8_t> body) {
-    Reader r(body);
     switch (kind) {
         case Msg::HelloAck:
-            cloudReady = true;
-            if (mode == GameMode::Shared) Raise([&](INetCallbacks& c) { c.OnCustomAuthenticationResponse(*this); });
-            return;
-        case Msg::Refused: {
-            auto reason = ReadReason(r).value_or(ShutdownReason::Error);
-            if (link && link->ConnectionRefused()) return Fail(reason, ConnectFailedReason::Refused);
-            return Fail(reason, ConnectFailureOf(reason));
-        }
+        case Msg::Refused:
         case Msg::LobbyJoined:
-            if (state != State::Connecting || !lobbyStart) return;
-            state = State::Lobby;
-            lobbyJoinedFrame = GetWorld().GetTime().FrameCount();
-            Complete({true, ShutdownReason::Ok});
-            return;
-        case Msg::SessionList: {
-            std::vector<SessionInfo> list(r.Count(100000));
-            for (auto& s : list) {
-                s.name = r.Str(1024);
-                s.playerCount = r.I32();
-                s.maxPlayers = r.I32();
-                s.isValid = r.Bool();
-                s.region = r.Str(64);
-                s.sceneBuildIndex = r.I32();
-            }
-            if (!r.Ok() || (state != State::Lobby && state != State::Connecting)) return;
-            if (state == State::Lobby && GetWorld().GetTime().FrameCount() > lobbyJoinedFrame) {
-                pendingList.reset();
-                sessionList = std::move(list);
-                Raise([&](INetCallbacks& c) { c.OnSessionListUpdated(*this, sessionList); });
-            } else {
-                pendingList = std::move(list);  // after the join's continuation has run
-            }
-            return;
-        }
-        case Msg::Joined: return OnJoined(r);
-        case Msg::StartFailed: return Fail(ReadReason(r).value_or(ShutdownReason::Error), std::nullopt);
-        case Msg::IdBlock: {
-            NetworkId base = r.U32();
-            uint32_t count = r.U32();
-            if (!r.Ok() || base < kFirstSpawnId || count == 0 || base > 0xFFFFFFFFu - count) return;
-            idBlocks.emplace_back(base, base + count);
-            idBlockRequested = false;
-            return;
-        }
-        case Msg::Snapshot: return OnSnapshot(r);
-        case Msg::Kick: {
-            auto reason = ReadReason(r).value_or(ShutdownReason::DisconnectedByServerLogic);
-            Raise([&](INetCallbacks& c) { c.OnDisconnectedFromServer(*this, reason); });
-            if (Alive()) Shutdown(reason, false);
-            return;
-        }
+        case Msg::SessionList:
+        case Msg::Joined:
+        case Msg::StartFailed:
+        case Msg::IdBlock:
+        case Msg::Snapshot:
+        case Msg::Kick: return HandleSessionMessage(kind, body);
         default: break;
     }
-    if (state != State::Running) return;
+    if (!IsInSession()) return;
     switch (kind) {
-        case Msg::PlayerJoined: return OnPlayerJoinedMsg(r);
-        case Msg::PlayerLeft: return OnPlayerLeftMsg(r);
-        case Msg::Spawn: return OnSpawnMsg(r);
-        case Msg::Despawn: {
-            NetworkId id = r.U32();
-            if (NetworkObject* o = r.Ok() ? FindObject(id) : nullptr) DespawnLocal(*o, true);
-            return;
-        }
-        case Msg::Delta: return OnDeltaMsg(r);
-        case Msg::Pose: return OnPoseMsg(r);
-        case Msg::Rpc: return OnRpcMsg(r);
-        case Msg::Authority: return OnAuthorityMsg(r);
-        case Msg::PlayerObject: {
-            PlayerRef ref = r.Ref();
-            NetworkId id = r.U32();
-            if (!r.Ok()) return;
-            if (NetworkObject* o = id ? FindObject(id) : nullptr) playerObjects[ref] = Ref<NetworkObject>(o);
-            else playerObjects.erase(ref);
-            return;
-        }
+        case Msg::PlayerJoined: return OnPlayerJoined(body);
+        case Msg::PlayerLeft: return OnPlayerLeft(body);
+        case Msg::Spawn: return OnSpawn(body);
+        case Msg::Despawn: return OnDespawn(body);
+        case Msg::Delta: return OnDelta(body);
+        case Msg::Pose: return OnPose(body);
+        case Msg::Rpc: return OnRpc(body);
+        case Msg::Authority: return OnAuthority(body);
+        case Msg::PlayerObject: return OnPlayerObject(body);
         default: return;
     }
 }
 
-void NetworkRunner::OnJoined(Reader& r) {
-    PlayerRef ref = r.Ref();
-    std::string name = r.Str(1024);
-    std::string region = r.Str(64);
-    int32_t maxPlayers = r.I32();
-    auto scene = ReadSceneRef(r);
-    uint32_t rate = r.U32();
-    PlayerIdentity identity = ReadIdentity(r);
-    if (!r.Ok() || state != State::Connecting || lobbyStart) return;
-    localPlayer = ref;
-    localIdentityAsSeen = identity;
-    session.name = name;
-    session.region = region;
-    session.maxPlayers = maxPlayers;
-    session.playerCount = 1;
-    session.isValid = true;
-    session.sceneBuildIndex = scene && std::holds_alternative<int>(*scene) ? std::get<int>(*scene) : -1;
-    if (args.scene && scene && *args.scene != *scene)
-        GetWorld().GetLog().Info("Network: joining " + name + ", which plays another scene than the one asked for");
-    sessionScene = scene;
-    sessionTickRate = static_cast<int>(std::clamp<uint32_t>(rate, 1, 1000));
-    state = State::Joined;
-    connected = mode == GameMode::Shared;
-    if (connected) Raise([&](INetCallbacks& c) { c.OnConnectedToServer(*this); });
+// The messages that count in any state.
+void NetworkRunner::HandleSessionMessage(Msg kind, std::span<const uint8_t> body) {
+    switch (kind) {
+        case Msg::HelloAck:
+            link.MarkCloudReady();
+            if (Mode() == GameMode::Shared) Raise([&](INetCallbacks& c) { c.OnCustomAuthenticationResponse(*this); });
+            return;
+        case Msg::Refused: return OnRefused(body);
+        case Msg::LobbyJoined: link.EnterLobby(GetWorld().GetTime().FrameCount()); return;
+        case Msg::SessionList: return OnSessionList(body);
+        case Msg::Joined: return OnJoined(body);
+        case Msg::StartFailed:
+            return Fail(Replicator::DecodeReason(body).value_or(ShutdownReason::Error), std::nullopt);
+        case Msg::IdBlock:
+            if (auto block = Replicator::DecodeIdBlock(body)) table.AddIdBlock(block->base, block->count);
+            return;
+        case Msg::Snapshot: return OnSnapshot(body);
+        case Msg::Kick: return OnKick(body);
+        default: return;
+    }
+}
+
+void NetworkRunner::OnRefused(std::span<const uint8_t> body) {
+    auto reason = Replicator::DecodeReason(body).value_or(ShutdownReason::Error);
+    if (link.RefusedByAddress()) return Fail(reason, ConnectFailedReason::Refused);
+    Fail(reason, ConnectFailureOf(reason));
+}
+
+void NetworkRunner::OnSessionList(std::span<const uint8_t> body) {
+    auto list = Replicator::DecodeSessionList(body);
+    if (!list) return;
+    if (link.AcceptSessionList(std::move(*list), GetWorld().GetTime().FrameCount()))
+        Raise([&](INetCallbacks& c) { c.OnSessionListUpdated(*this, link.SessionList()); });
+}
+
+void NetworkRunner::OnJoined(std::span<const uint8_t> body) {
+    auto joined = Replicator::DecodeJoined(body);
+    if (!joined || !link.ApplyJoined(*joined, GetWorld())) return;
+    ticks.SetRate(static_cast<int>(std::clamp<uint32_t>(joined->tickRate, 1, 1000)));
+    if (link.IsConnected()) Raise([&](INetCallbacks& c) { c.OnConnectedToServer(*this); });
     if (!Alive()) return;
-    Complete({true, ShutdownReason::Ok});
+    link.Complete({true, ShutdownReason::Ok});
     sceneLoadQueued = true;  // at the end of this frame, once the start's continuation has run
 }
 
-void NetworkRunner::OnSnapshot(Reader& r) {
-    if (state != State::AwaitSnapshot) return;
-    World& world = GetWorld();
-    std::map<PlayerRef, PlayerIdentity> others;
-    size_t n = r.Count(100000);
-    for (size_t i = 0; i < n && r.Ok(); ++i) {
-        PlayerRef ref = r.Ref();
-        others[ref] = ReadIdentity(r);
-    }
-    auto applyPose = [&](NetworkObject& o, std::span<const uint8_t> poseBytes) {
-        if (poseBytes.empty()) return;
-        Reader pr(poseBytes);
-        uint8_t t = pr.U8();
-        NetPose pose = ReadPose(pr);
-        if (!pr.Ok()) return;
-        if (NetworkTransform* nt = o.netTransform.Get()) nt->Received(t, pose);
-    };
-    // Scene objects with the state the session keeps.
-    n = r.Count(kMaxObjectsPerSession);
-    for (size_t i = 0; i < n && r.Ok(); ++i) {
-        NetworkId id = r.U32();
-        PlayerRef sa = r.Ref(), ia = r.Ref();
-        ObjectState st = ReadState(r);
-        auto pose = r.Bytes();
-        NetworkObject* o = r.Ok() ? FindObject(id) : nullptr;
-        if (!o || !o->sceneObject) continue;
-        o->stateAuthority = sa;
-        o->inputAuthority = ia;
-        ApplyState(*o, st);
-        applyPose(*o, pose);
-    }
-    n = r.Count(kFirstSpawnId);
-    for (size_t i = 0; i < n && r.Ok(); ++i) {
-        NetworkId id = r.U32();
-        NetworkObject* o = r.Ok() ? FindObject(id) : nullptr;
-        if (!o || !o->sceneObject) continue;
-        objects.erase(id);
-        orderDirty = true;
-        o->attached = false;
-        o->runner.Reset();
-        o->runnerPtr = nullptr;
-        world.Destroy(o->gameObject);
-    }
-    // Spawned objects already in the session.
-    n = r.Count(kMaxObjectsPerSession);
-    for (size_t gi = 0; gi < n && r.Ok(); ++gi) {
-        NetworkId rootId = r.U32();
-        std::string path = r.Str(1024);
-        Vector3 pos = r.Vec3();
-        Quaternion rot = r.Quat();
-        size_t m = r.Count(kMaxObjectsPerSession);
-        struct MemberState {
-            NetworkId id;
-            bool present;
-            PlayerRef sa, ia;
-            ObjectState st;
-            std::vector<uint8_t> pose;
-        };
-        std::vector<MemberState> members(m);
-        for (auto& ms : members) {
-            ms.id = r.U32();
-            ms.present = r.Bool();
-            if (!ms.present) continue;
-            ms.sa = r.Ref();
-            ms.ia = r.Ref();
-            ms.st = ReadState(r);
-            auto p = r.Bytes();
-            ms.pose.assign(p.begin(), p.end());
-        }
-        if (!r.Ok()) break;
-        GameObject* go = world.Instantiate(path, pos, rot);
-        if (!go) continue;
-        auto group = CollectGroup(*go);
-        if (group.size() != members.size() || members.empty() || members.front().id != rootId) {
-            world.GetLog().Error("Network: " + path + " does not match the session's copy");
-            world.Destroy(go);
-            continue;
-        }
-        NetworkObject* root = group.front();
-        std::vector<GameObject*> gone;
-        for (size_t i = 0; i < group.size(); ++i) {
-            NetworkObject& no = *group[i];
-            if (!members[i].present) {
-                gone.push_back(no.gameObject);
-                continue;
-            }
-            if (!Register(no, members[i].id)) continue;
-            no.sceneObject = false;
-            no.groupRoot = rootId;
-            no.templatePath = path;
-            no.stateAuthority = members[i].sa;
-            no.inputAuthority = members[i].ia;
-            root->group.emplace_back(&no);
-            ApplyState(no, members[i].st);
-            applyPose(no, members[i].pose);
-        }
-        for (GameObject* g : gone) world.Destroy(g);
-    }
-    size_t po = r.Count(100000);
-    std::vector<std::pair<PlayerRef, NetworkId>> playerObjectIds;
-    for (size_t i = 0; i < po && r.Ok(); ++i) {
-        PlayerRef ref = r.Ref();
-        playerObjectIds.emplace_back(ref, r.U32());
-    }
-    if (!r.Ok()) {
-        world.GetLog().Error("Network: the session's snapshot was malformed");
+void NetworkRunner::OnKick(std::span<const uint8_t> body) {
+    auto reason = Replicator::DecodeReason(body).value_or(ShutdownReason::DisconnectedByServerLogic);
+    Raise([&](INetCallbacks& c) { c.OnDisconnectedFromServer(*this, reason); });
+    if (Alive()) Shutdown(reason, false);
+}
+
+void NetworkRunner::OnSnapshot(std::span<const uint8_t> body) {
+    if (link.GetState() != State::AwaitSnapshot) return;
+    auto snapshot = Replicator::DecodeSnapshot(body);
+    if (!snapshot) {
+        GetWorld().GetLog().Error("Network: the session's snapshot was malformed");
         Fail(ShutdownReason::Error, std::nullopt);
         return;
     }
-    for (auto& [ref, id] : playerObjectIds)
-        if (NetworkObject* o = FindObject(id)) playerObjects[ref] = Ref<NetworkObject>(o);
-    players = others;
-    players[localPlayer] = localIdentityAsSeen;
-    session.playerCount = static_cast<int>(players.size());
-    state = State::Running;
-    tickAccumulatorUs = 0;
-    std::vector<NetworkId> ids;
-    for (auto& [id, ref] : Ordered()) ids.push_back(id);
+    ApplySnapshotScene(*snapshot);
+    for (auto& group : snapshot->groups) ApplySnapshotGroup(group);
+    EnterSnapshot(*snapshot);
+}
+
+// Scene objects with the state the session keeps; the ones it despawned go.
+void NetworkRunner::ApplySnapshotScene(const SnapshotMsg& snapshot) {
+    for (auto& s : snapshot.sceneObjects) {
+        NetworkObject* o = table.Find(s.id);
+        if (!o || !o->sceneObject) continue;
+        o->stateAuthority = s.stateAuthority;
+        o->inputAuthority = s.inputAuthority;
+        ApplyState(*o, s.state);
+        ApplyPose(*o, s.pose);
+    }
+    for (NetworkId id : snapshot.despawnedSceneObjects) {
+        NetworkObject* o = table.Find(id);
+        if (!o || !o->sceneObject) continue;
+        table.RemoveId(id);
+        o->attached = false;
+        o->runner.Reset();
+        o->runnerPtr = nullptr;
+        GetWorld().Destroy(o->gameObject);
+    }
+}
+
+// A spawned group already in the session, made here as it is there.
+void NetworkRunner::ApplySnapshotGroup(const SnapshotMsg::Group& g) {
+    World& world = GetWorld();
+    GameObject* go = world.Instantiate(g.templatePath, g.position, g.rotation);
+    if (!go) return;
+    auto group = CollectGroup(*go);
+    if (group.size() != g.members.size() || g.members.empty() || g.members.front().id != g.root) {
+        world.GetLog().Error("Network: " + g.templatePath + " does not match the session's copy");
+        world.Destroy(go);
+        return;
+    }
+    NetworkObject* root = group.front();
+    std::vector<GameObject*> gone;
+    for (size_t i = 0; i < group.size(); ++i) {
+        NetworkObject& no = *group[i];
+        const SnapshotMsg::Member& m = g.members[i];
+        if (!m.present) {
+            gone.push_back(no.gameObject);
+            continue;
+        }
+        if (!Register(no, m.id)) continue;
+        RegisterSpawned(no, *root, g.root, g.templatePath);
+        no.stateAuthority = m.stateAuthority;
+        no.inputAuthority = m.inputAuthority;
+        ApplyState(no, m.state);
+        ApplyPose(no, m.pose);
+    }
+    for (GameObject* gameObj : gone) world.Destroy(gameObj);
+}
+
+// The session runs here from now: everything enters, then the hooks run
+// and the players are announced.
+void NetworkRunner::EnterSnapshot(const SnapshotMsg& snapshot) {
+    for (auto& [ref, id] : snapshot.playerObjects)
+        if (NetworkObject* o = table.Find(id)) table.SetPlayerObject(ref, o);
+    std::map<PlayerRef, PlayerIdentity> others;
+    for (auto& [ref, identity] : snapshot.players) others[ref] = identity;
+    link.SetPlayers(others);
+    link.SetState(State::Running);
+    ticks.Restart();
+    std::vector<NetworkId> ids = table.IdsInOrder();
     for (NetworkId id : ids)
-        if (NetworkObject* o = FindObject(id)) Enter(*o);
+        if (NetworkObject* o = table.Find(id)) Enter(*o);
     for (NetworkId id : ids) {
-        if (NetworkObject* o = FindObject(id)) SpawnedHooks(*o);
+        if (NetworkObject* o = table.Find(id)) SpawnedHooks(*o);
         if (!Alive()) return;
     }
     for (auto& [ref, identity] : others) {
         AnnounceJoin(ref);
         if (!Alive()) return;
     }
-    AnnounceJoin(localPlayer);
+    AnnounceJoin(LocalPlayer());
 }
 
 void NetworkRunner::AnnounceJoin(PlayerRef player) {
-    std::vector<NetworkId> ids;
-    for (auto& [id, ref] : Ordered()) ids.push_back(id);
-    for (NetworkId id : ids) {
-        NetworkObject* o = FindObject(id);
+    for (NetworkId id : table.IdsInOrder()) {
+        NetworkObject* o = table.Find(id);
         if (!o || !o->entered) continue;
         auto list = o->behaviours;
         for (auto& b : list) {
@@ -1343,22 +881,18 @@ void NetworkRunner::AnnounceJoin(PlayerRef player) {
     Raise([&](INetCallbacks& c) { c.OnPlayerJoined(*this, player); });
 }
 
-void NetworkRunner::OnPlayerJoinedMsg(Reader& r) {
-    PlayerRef ref = r.Ref();
-    PlayerIdentity identity = ReadIdentity(r);
-    if (!r.Ok() || !ref.IsRealPlayer() || players.count(ref)) return;
-    players[ref] = identity;
-    session.playerCount = static_cast<int>(players.size());
-    AnnounceJoin(ref);
+void NetworkRunner::OnPlayerJoined(std::span<const uint8_t> body) {
+    auto joined = Replicator::DecodePlayerJoined(body);
+    if (!joined || !link.AddPlayer(joined->player, joined->identity)) return;
+    AnnounceJoin(joined->player);
 }
 
-void NetworkRunner::OnPlayerLeftMsg(Reader& r) {
-    PlayerRef ref = r.Ref();
-    if (!r.Ok() || !players.count(ref)) return;
-    std::vector<NetworkId> ids;
-    for (auto& [id, o] : Ordered()) ids.push_back(id);
-    for (NetworkId id : ids) {
-        NetworkObject* o = FindObject(id);
+void NetworkRunner::OnPlayerLeft(std::span<const uint8_t> body) {
+    auto left = Replicator::DecodePlayerLeft(body);
+    if (!left || !link.HasPlayer(*left)) return;
+    PlayerRef ref = *left;
+    for (NetworkId id : table.IdsInOrder()) {
+        NetworkObject* o = table.Find(id);
         if (!o || !o->entered) continue;
         auto list = o->behaviours;
         for (auto& b : list) {
@@ -1368,60 +902,39 @@ void NetworkRunner::OnPlayerLeftMsg(Reader& r) {
     }
     Raise([&](INetCallbacks& c) { c.OnPlayerLeft(*this, ref); });
     if (!Alive()) return;
-    auto list = Ordered();
+    auto list = table.InOrder();
     for (auto& [id, o] : list) {
         if (o->IsDead()) continue;
         bool saChanged = o->stateAuthority == ref;
         if (saChanged) o->stateAuthority = PlayerRef::None;
         if (o->inputAuthority == ref) o->inputAuthority = PlayerRef::None;
-        if (saChanged)
-            for (auto& b : o->behaviours)
-                if (auto* nb = b.Get()) nb->StateAuthorityChanged();
+        if (saChanged) StateAuthorityChanged(*o);
     }
-    playerObjects.erase(ref);
-    players.erase(ref);
-    session.playerCount = static_cast<int>(players.size());
+    table.ClearPlayerObject(ref);
+    link.RemovePlayer(ref);
 }
 
-void NetworkRunner::OnSpawnMsg(Reader& r) {
+void NetworkRunner::OnSpawn(std::span<const uint8_t> body) {
+    auto spawn = Replicator::DecodeSpawn(body);
+    if (!spawn || spawn->members.empty() || table.Contains(spawn->root)) return;
     World& world = GetWorld();
-    PlayerRef source = r.Ref();
-    NetworkId rootId = r.U32();
-    std::string path = r.Str(1024);
-    Vector3 pos = r.Vec3();
-    Quaternion rot = r.Quat();
-    size_t n = r.Count(kMaxObjectsPerSession);
-    struct MemberState {
-        NetworkId id;
-        PlayerRef ia;
-        ObjectState st;
-    };
-    std::vector<MemberState> members(n);
-    for (auto& m : members) {
-        m.id = r.U32();
-        m.ia = r.Ref();
-        m.st = ReadState(r);
-    }
-    if (!r.Ok() || members.empty() || objects.count(rootId)) return;
-    GameObject* go = world.Instantiate(path, pos, rot);
+    GameObject* go = world.Instantiate(spawn->templatePath, spawn->position, spawn->rotation);
     if (!go) return;
     auto group = CollectGroup(*go);
-    if (group.size() != members.size()) {
-        world.GetLog().Error("Network: the spawned " + path + " does not match its template here");
+    if (group.size() != spawn->members.size()) {
+        world.GetLog().Error("Network: the spawned " + spawn->templatePath + " does not match its template here");
         world.Destroy(go);
         return;
     }
     NetworkObject* root = group.front();
     for (size_t i = 0; i < group.size(); ++i) {
         NetworkObject& no = *group[i];
-        if (!Register(no, members[i].id)) continue;
-        no.sceneObject = false;
-        no.groupRoot = rootId;
-        no.templatePath = path;
-        no.stateAuthority = source;
-        no.inputAuthority = members[i].ia;
-        root->group.emplace_back(&no);
-        ApplyState(no, members[i].st);
+        const SpawnMsg::Member& m = spawn->members[i];
+        if (!Register(no, m.id)) continue;
+        RegisterSpawned(no, *root, spawn->root, spawn->templatePath);
+        no.stateAuthority = spawn->source;
+        no.inputAuthority = m.inputAuthority;
+        ApplyState(no, m.state);
     }
     for (NetworkObject* no : group)
         if (no->attached) Enter(*no);
@@ -1431,76 +944,62 @@ void NetworkRunner::OnSpawnMsg(Reader& r) {
     }
 }
 
-void NetworkRunner::OnDeltaMsg(Reader& r) {
-    auto id = static_cast<NetworkId>(r.VarU());
-    size_t beh = r.Count(kMaxBehavioursPerObject);
-    size_t n = r.Count(kMaxPropertiesPerBehaviour);
-    NetworkObject* o = r.Ok() ? FindObject(id) : nullptr;
-    if (!o || beh >= o->live.size()) return;
-    NetworkBehaviour* b = o->live[beh];
+void NetworkRunner::OnDespawn(std::span<const uint8_t> body) {
+    auto id = Replicator::DecodeDespawn(body);
+    if (NetworkObject* o = id ? table.Find(*id) : nullptr) DespawnLocal(*o, true);
+}
+
+void NetworkRunner::OnDelta(std::span<const uint8_t> body) {
+    auto delta = Replicator::DecodeDelta(body, deltaProperties);
+    NetworkObject* o = delta ? table.Find(delta->id) : nullptr;
+    if (!o || delta->behaviour >= o->live.size()) return;
+    NetworkBehaviour* b = o->live[delta->behaviour];
     if (!b || b->IsDead()) return;
-    bool ok = true;
-    for (size_t i = 0; i < n && r.Ok(); ++i) {
-        size_t p = r.Count(kMaxPropertiesPerBehaviour);
-        auto bytes = r.Bytes();
-        if (!r.Ok()) break;
+    bool ok = delta->whole;
+    for (auto& [p, bytes] : deltaProperties)
         if (p < b->properties.size() && !b->properties[p]->Decode(bytes)) ok = false;
-    }
-    if (!ok || !r.Ok())
-        b->LogNet(LogLevel::Warning, "a malformed value from the session was refused");
+    if (!ok) b->LogNet(LogLevel::Warning, "a malformed value from the session was refused");
 }
 
-void NetworkRunner::OnPoseMsg(Reader& r) {
-    uint8_t senderTick = r.U8();
-    size_t n = r.Count(kMaxObjectsPerSession);
-    int64_t id = 0;
-    for (size_t i = 0; i < n && r.Ok(); ++i) {
-        id += UnZigZag(r.VarU());
-        NetPose pose = ReadPose(r);
-        if (!r.Ok() || id <= 0 || id > 0xFFFFFFFFll) return;
-        NetworkObject* o = FindObject(static_cast<NetworkId>(id));
+void NetworkRunner::OnPose(std::span<const uint8_t> body) {
+    auto senderTick = Replicator::DecodePose(body, poses);
+    if (!senderTick) return;
+    for (auto& [id, pose] : poses) {
+        NetworkObject* o = table.Find(id);
         if (!o || o->HasStateAuthority()) continue;
-        if (NetworkTransform* t = o->netTransform.Get()) t->Received(senderTick, pose);
+        if (NetworkTransform* t = o->netTransform.Get()) t->Received(*senderTick, pose);
     }
 }
 
-void NetworkRunner::OnRpcMsg(Reader& r) {
-    auto id = static_cast<NetworkId>(r.VarU());
-    size_t beh = r.Count(kMaxBehavioursPerObject);
-    size_t rpcIndex = r.Count(1u << 16);
-    RpcInfo info;
-    info.source = r.Ref();
-    info.isLocal = false;
-    info.sourceHeldStateAuthority = r.Bool();
-    info.sourceHeldInputAuthority = r.Bool();
-    auto args = r.Bytes();
-    NetworkObject* o = r.Ok() ? FindObject(id) : nullptr;
-    if (!o || !o->entered || beh >= o->behaviours.size()) return;  // gone: dropped silently
-    NetworkBehaviour* b = o->behaviours[beh].Get();
-    if (!b || rpcIndex >= b->rpcs.size()) return;
-    std::string name = b->rpcs[rpcIndex].name;
-    if (args.size() > kMaxRpcPayloadBytes) {
+void NetworkRunner::OnRpc(std::span<const uint8_t> body) {
+    auto rpc = Replicator::DecodeRpc(body);
+    NetworkObject* o = rpc ? table.Find(rpc->id) : nullptr;
+    if (!o || !o->entered || rpc->behaviour >= o->behaviours.size()) return;  // gone: dropped silently
+    NetworkBehaviour* b = o->behaviours[rpc->behaviour].Get();
+    if (!b || rpc->rpc >= b->rpcs.size()) return;
+    std::string name = b->rpcs[rpc->rpc].name;
+    if (rpc->args.size() > kMaxRpcPayloadBytes) {
         b->LogNet(LogLevel::Error, name + " from the session was dropped: it is over the limits");
         return;
     }
     if (rpcDepth >= kMaxRpcDepth) return;
-    Reader ar(args);
+    Reader ar(rpc->args);
     ++rpcDepth;
-    bool ok = b->rpcs[rpcIndex].invoke(*b, ar, info, this);
+    bool ok = b->rpcs[rpc->rpc].invoke(*b, ar, rpc->info, this);
     --rpcDepth;
     if (!ok) b->LogNet(LogLevel::Error, name + " from the session was dropped: its arguments are malformed or over the limits");
 }
 
-void NetworkRunner::OnAuthorityMsg(Reader& r) {
-    NetworkId id = r.U32();
-    PlayerRef sa = r.Ref(), ia = r.Ref();
-    NetworkObject* o = r.Ok() ? FindObject(id) : nullptr;
+void NetworkRunner::OnAuthority(std::span<const uint8_t> body) {
+    auto authority = Replicator::DecodeAuthority(body);
+    NetworkObject* o = authority ? table.Find(authority->id) : nullptr;
     if (!o) return;
+    PlayerRef sa = authority->stateAuthority, local = LocalPlayer();
     bool saChanged = o->stateAuthority != sa;
-    if (o->releasePending && sa != localPlayer) o->releasePending = false;
+    if (o->releasePending && sa != local) o->releasePending = false;
     o->stateAuthority = sa;
-    o->inputAuthority = ia;
-    if (sa == localPlayer && localPlayer.IsRealPlayer()) {
+    o->inputAuthority = authority->inputAuthority;
+    if (sa == local && local.IsRealPlayer()) {
         o->requestPending = false;
         if (saChanged)
             // This peer's copy is now the shared one: send all of it.
@@ -1510,9 +1009,19 @@ void NetworkRunner::OnAuthorityMsg(Reader& r) {
                     MarkDirty(*nb);
                 }
     }
-    if (saChanged)
-        for (auto& b : o->behaviours)
-            if (auto* nb = b.Get()) nb->StateAuthorityChanged();
+    if (saChanged) StateAuthorityChanged(*o);
+}
+
+void NetworkRunner::OnPlayerObject(std::span<const uint8_t> body) {
+    auto po = Replicator::DecodePlayerObject(body);
+    if (!po) return;
+    NetworkObject* o = po->id ? table.Find(po->id) : nullptr;
+    table.SetPlayerObject(po->player, o);
+}
+
+void NetworkRunner::StateAuthorityChanged(NetworkObject& obj) {
+    for (auto& b : obj.behaviours)
+        if (auto* nb = b.Get()) nb->StateAuthorityChanged();
 }
 
 }  // namespace plat::net

@@ -2,7 +2,10 @@
 // One peer in one session: it connects to the session service, joins a
 // lobby or starts (joins or creates) a session, loads the session's scene,
 // keeps this peer's copy of the players, objects and authority, runs the
-// fixed ticks and sends what changed.
+// fixed ticks and sends what changed. Its parts: the session state machine
+// and link (SessionLink), the object table (ObjectTable), the bytes going
+// out and coming in (Replicator) and the fixed ticks (TickScheduler); the
+// runner applies what arrives to the world and calls the game back.
 //
 // Frame steps (the runner hooks into the world's frame):
 //   receive  (network phase)  apply arrived messages in order
@@ -11,8 +14,6 @@
 //   send     (end of frame)   deferred despawns, releases, the outgoing packet
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,11 @@
 #include "platform/net/Link.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkInput.h"
+#include "platform/net/ObjectTable.h"
+#include "platform/net/Replicator.h"
+#include "platform/net/SessionLink.h"
 #include "platform/net/SessionTypes.h"
-#include "platform/net/Wire.h"
+#include "platform/net/TickScheduler.h"
 
 namespace plat {
 class World;
@@ -82,7 +86,11 @@ public:
     void SetProvideInput(bool provide) { provideInput = provide; }
     bool ProvideInput() const { return provideInput; }
     // What this peer declares about itself to the service.
-    void SetLocalIdentity(PlayerIdentity identity) { localIdentity = std::move(identity); }
+    void SetLocalIdentity(PlayerIdentity identity) { link.SetLocalIdentity(std::move(identity)); }
+    // What a shared start's authentication values must hold; a start
+    // without them fails with InvalidAuthentication and sends nothing. The
+    // in-process service this runner makes asks the same.
+    void SetAuthRequirements(AuthRequirements requirements) { link.SetAuthRequirements(std::move(requirements)); }
 
     // ---- lifecycle ----
     Async<StartResult> JoinSessionLobby(std::string lobbyName, AuthValues auth, AppSettings appSettings);
@@ -92,29 +100,29 @@ public:
     void Shutdown(ShutdownReason reason = ShutdownReason::Ok, bool destroyObject = true);
 
     // ---- queries ----
-    bool IsRunning() const;
-    bool IsCloudReady() const { return cloudReady && !IsShutdown(); }
-    bool IsConnectedToServer() const;
-    bool IsShutdown() const { return state == State::Down; }
-    bool IsInSession() const { return state == State::Running; }
-    bool IsInLobby() const { return state == State::Lobby; }
-    GameMode Mode() const { return mode; }
-    const SessionInfo& Session() const { return session; }
-    PlayerRef LocalPlayer() const { return localPlayer; }
-    std::vector<PlayerRef> ActivePlayers() const;
-    bool IsPlayerActive(PlayerRef player) const { return players.count(player) > 0; }
-    std::optional<PlayerIdentity> GetPlayerIdentity(PlayerRef player) const;
+    bool IsRunning() const { return link.IsRunning(); }
+    bool IsCloudReady() const { return link.IsCloudReady() && !IsShutdown(); }
+    bool IsConnectedToServer() const { return link.IsConnectedToServer(); }
+    bool IsShutdown() const { return link.GetState() == State::Down; }
+    bool IsInSession() const { return link.GetState() == State::Running; }
+    bool IsInLobby() const { return link.GetState() == State::Lobby; }
+    GameMode Mode() const { return link.Mode(); }
+    const SessionInfo& Session() const { return link.Session(); }
+    PlayerRef LocalPlayer() const { return link.LocalPlayer(); }
+    std::vector<PlayerRef> ActivePlayers() const { return link.ActivePlayers(); }
+    bool IsPlayerActive(PlayerRef player) const { return link.HasPlayer(player); }
+    std::optional<PlayerIdentity> GetPlayerIdentity(PlayerRef player) const { return link.IdentityOf(player); }
     // The lowest present player, for "one peer acts" clean-ups.
-    PlayerRef MasterPlayer() const;
-    int32_t Tick() const { return tick; }
-    int TickRate() const { return sessionTickRate; }
-    float DeltaTime() const { return 1.0f / static_cast<float>(sessionTickRate); }
+    PlayerRef MasterPlayer() const { return link.MasterPlayer(); }
+    int32_t Tick() const { return ticks.Tick(); }
+    int TickRate() const { return ticks.Rate(); }
+    float DeltaTime() const { return 1.0f / static_cast<float>(ticks.Rate()); }
     bool IsForward() const { return true; }
     bool IsResimulation() const { return false; }
     // Seconds; the local player only, 0 for anyone else.
-    double GetPlayerRtt(PlayerRef player) const;
-    const std::vector<SessionInfo>& SessionList() const { return sessionList; }
-    uint64_t BytesSent() const;
+    double GetPlayerRtt(PlayerRef player) const { return link.RttSeconds(player); }
+    const std::vector<SessionInfo>& SessionList() const { return link.SessionList(); }
+    uint64_t BytesSent() const { return link.BytesSent(); }
 
     // ---- objects ----
     // Instantiates the template (name + "(Clone)"), enters it into the
@@ -127,18 +135,18 @@ public:
     void Despawn(NetworkObject* obj);
     // Enters a scene object of the session's scene; idempotent.
     bool Attach(NetworkObject* obj);
-    NetworkObject* FindObject(NetworkId id) const;
-    size_t ObjectCount() const { return objects.size(); }
+    NetworkObject* FindObject(NetworkId id) const { return table.Find(id); }
+    size_t ObjectCount() const { return table.Count(); }
     // Own player only; visible on every peer; cleared on despawn or leave.
     bool SetPlayerObject(PlayerRef player, NetworkObject* obj);
-    Ref<NetworkObject> TryGetPlayerObject(PlayerRef player) const;
+    Ref<NetworkObject> TryGetPlayerObject(PlayerRef player) const { return table.PlayerObject(player); }
 
     // ---- component hooks ----
     void OnCreate() override;
     void OnDestroy() override;
 
     // ---- used by objects, behaviours and properties ----
-    void MarkDirty(NetworkBehaviour& b);
+    void MarkDirty(NetworkBehaviour& b) { replicator.MarkDirty(b); }
     bool SendRpc(NetworkBehaviour& b, int rpcIndex, const std::vector<uint8_t>& payload, RpcInfo& localInfo);
     void EndRpc() { --rpcDepth; }
     const NetworkInput* TickInputFor(const NetworkObject& obj) const;
@@ -146,7 +154,6 @@ public:
     void ReleaseStateAuthority(NetworkObject& obj);
     bool AssignInputAuthority(NetworkObject& obj, PlayerRef player);
     void Forget(NetworkObject& obj);
-    void RegisterTransform(NetworkTransform& t);
 
     // Frame steps, called by the world's network system.
     void CommitStep();
@@ -155,117 +162,84 @@ public:
     void SendStep();
 
 private:
-    enum class State { Idle, Connecting, Lobby, Joined, Loading, AwaitSnapshot, Running, Down };
+    using State = SessionLink::State;
     struct CallbackEntry {
         INetCallbacks* callbacks = nullptr;
         Ref<Component> component;
         bool isComponent = false;
     };
-    struct OutItem {
-        size_t offset = 0;
-        size_t size = 0;
-        NetworkId spawnRoot = 0;  // a spawn encoded at the next serialization point
-    };
 
     template <class Fn>
     void Raise(Fn&& fn);
     Async<StartResult> Begin(bool lobby, StartArgs args);
+    void FailIfDeferred();
     void Fail(ShutdownReason reason, std::optional<ConnectFailedReason> connectFailed);
-    void Complete(StartResult result);
-    bool OpenLink();
-    // Messages are written straight into the arena: Begin, write, End.
-    Writer BeginMessage(Msg kind);
-    void EndMessage();
-    void Queue(const std::vector<uint8_t>& msg);
-    const std::vector<std::pair<NetworkId, NetworkObject*>>& Ordered();
-    void SerializePending();
-    void EncodeSpawn(NetworkObject& root);
-    void EncodeDelta(NetworkBehaviour& b, bool full);
-    void SendPoses();
+    void Teardown();
+    bool Alive() const { return link.GetState() != State::Down && !IsDead(); }
+    void SerializePending() { replicator.SerializePending(table, this); }
+    void SendReleases();
     void Flush();
+
+    // ---- incoming ----
+    void Handle(Msg kind, std::span<const uint8_t> body);
+    void HandleSessionMessage(Msg kind, std::span<const uint8_t> body);
+    void OnRefused(std::span<const uint8_t> body);
+    void OnSessionList(std::span<const uint8_t> body);
+    void OnJoined(std::span<const uint8_t> body);
+    void OnKick(std::span<const uint8_t> body);
+    void OnSnapshot(std::span<const uint8_t> body);
+    void ApplySnapshotScene(const SnapshotMsg& snapshot);
+    void ApplySnapshotGroup(const SnapshotMsg::Group& group);
+    void EnterSnapshot(const SnapshotMsg& snapshot);
+    void OnPlayerJoined(std::span<const uint8_t> body);
+    void OnPlayerLeft(std::span<const uint8_t> body);
+    void OnSpawn(std::span<const uint8_t> body);
+    void OnDespawn(std::span<const uint8_t> body);
+    void OnDelta(std::span<const uint8_t> body);
+    void OnPose(std::span<const uint8_t> body);
+    void OnRpc(std::span<const uint8_t> body);
+    void OnAuthority(std::span<const uint8_t> body);
+    void OnPlayerObject(std::span<const uint8_t> body);
+    void AnnounceJoin(PlayerRef player);
+    void StateAuthorityChanged(NetworkObject& obj);
+
+    // ---- objects ----
     void ApplyPendingDespawns();
     void DespawnLocal(NetworkObject& obj, bool raiseHooks);
-    void Handle(Msg kind, std::span<const uint8_t> body);
-    void OnJoined(Reader& r);
-    void OnSnapshot(Reader& r);
-    void OnPlayerJoinedMsg(Reader& r);
-    void OnPlayerLeftMsg(Reader& r);
-    void OnSpawnMsg(Reader& r);
-    void OnDeltaMsg(Reader& r);
-    void OnPoseMsg(Reader& r);
-    void OnRpcMsg(Reader& r);
-    void OnAuthorityMsg(Reader& r);
-    void StartSceneLoad();
-    void AttachSceneObjects();
-    void SendSceneReady();
+    void Detach(NetworkObject& obj);
     bool Register(NetworkObject& obj, NetworkId id);
+    void RegisterSpawned(NetworkObject& obj, NetworkObject& root, NetworkId rootId, const std::string& templatePath);
     std::vector<NetworkObject*> CollectGroup(GameObject& root) const;
     void CollectBehaviours(NetworkObject& obj);
     bool ApplyState(NetworkObject& obj, const ObjectState& state);
+    void ApplyPose(NetworkObject& obj, std::span<const uint8_t> poseBytes);
     void Enter(NetworkObject& obj);
     void SpawnedHooks(NetworkObject& obj);
     NetworkId TakeId();
-    void AnnounceJoin(PlayerRef player);
     void RunTicks();
-    void Teardown();
-    bool Alive() const { return state != State::Down && !IsDead(); }
+    template <class Hook>
+    void RunBehaviours(Hook&& hook);
+
+    // ---- scene ----
+    void StartSceneLoad();
+    void AttachSceneObjects();
+    void SendSceneReady();
+
+    SessionLink link;
+    ObjectTable table;
+    Replicator replicator;
+    TickScheduler ticks;
 
     bool provideInput = false;
-    PlayerIdentity localIdentity;
-    PlayerIdentity localIdentityAsSeen;  // as the service established it
     std::vector<CallbackEntry> callbacks;
-    State state = State::Idle;
     bool silenced = false;  // no callbacks after OnShutdown
-    std::optional<ShutdownReason> deferredFailure;
-    GameMode mode = GameMode::Shared;
-    StartArgs args;
-    bool lobbyStart = false;
-    bool connectPending = false;
-    bool cloudReady = false;
-    bool connected = false;
-    int64_t connectStartUs = 0;
-    uint64_t lobbyJoinedFrame = 0;
-    std::optional<std::vector<SessionInfo>> pendingList;
-    std::vector<SessionInfo> sessionList;
-    std::optional<Async<StartResult>> pendingResult;
-    std::shared_ptr<ILink> link;
-    std::shared_ptr<InProcSessionService> privateService;
     std::shared_ptr<SceneLoad> sceneLoad;
     bool sceneLoadQueued = false;
-
-    SessionInfo session;
-    std::optional<SceneRef> sessionScene;
-    int sessionTickRate = 60;
-    PlayerRef localPlayer;
-    std::map<PlayerRef, PlayerIdentity> players;
-    std::map<PlayerRef, Ref<NetworkObject>> playerObjects;
-    std::unordered_map<NetworkId, Ref<NetworkObject>> objects;
-    // Objects by id, rebuilt when they change. An object leaves it (Forget)
-    // before it is freed.
-    std::vector<std::pair<NetworkId, NetworkObject*>> ordered;
-    bool orderDirty = true;
-    std::vector<std::pair<NetworkId, NetworkObject*>> passOrder;
-    int64_t tickUs = 16667;
-    std::vector<std::pair<NetworkId, NetworkId>> idBlocks;  // [next, end)
-    bool idBlockRequested = false;
-    std::vector<Ref<NetworkObject>> pendingDespawns;
-    std::vector<Ref<NetworkObject>> pendingReleases;
-    std::vector<Ref<NetworkBehaviour>> dirty;
-    std::vector<OutItem> stream;
-    std::vector<uint8_t> arena;  // the bytes of the queued messages
-    std::vector<Ref<NetworkTransform>> transforms;
-    std::vector<Ref<NetworkObject>> sceneObjects;
     uint32_t sceneHash = 0;
-
-    size_t messageStart = 0;
-    int32_t tick = 0;
-    int64_t tickAccumulatorUs = 0;
-    NetworkInput tickInput;
-    bool tickInputValid = false;
+    std::vector<std::pair<NetworkId, NetworkObject*>> passOrder;
+    DeltaProperties deltaProperties;  // of the delta being applied
+    PoseList poses;                   // of the pose message being applied
     int rpcDepth = 0;
-    std::vector<NetworkId> tickOrder;
-    std::vector<uint8_t> scratch;
-    std::vector<uint8_t> poseBatch;
 };
 
 }  // namespace plat::net

@@ -34,6 +34,7 @@ public:
 
 private:
     friend class NetworkRunner;
+    friend class Replicator;
     struct Sample {
         int64_t tick = 0;
         NetPose pose;

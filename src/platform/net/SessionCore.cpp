@@ -5,20 +5,11 @@
 
 namespace plat::net {
 
-VerifyResult AcceptAllAccounts(const AuthValues& auth, const PlayerIdentity& declared) {
+VerifyResult AcceptAllAccounts(const AuthValues&, const PlayerIdentity& declared) {
     VerifyResult r;
     r.identity = declared;
-    if (r.identity.userName.empty()) r.identity.userName = auth.Get("username").value_or("");
     r.identity.verified = false;
     return r;
-}
-
-bool HasCompleteAuthValues(const AuthValues& auth) {
-    for (const char* key : {"username", "password", "game_name", "token"}) {
-        auto v = auth.Get(key);
-        if (!v || v->empty()) return false;
-    }
-    return true;
 }
 
 namespace {
@@ -386,11 +377,12 @@ struct SessionCore::Impl {
             auto ticket = auth.Get("ticket");
             VerifyResult v;
             if (config.ticketVerifier && ticket) v = config.ticketVerifier(*ticket, region);
-            else if (!config.acceptInlineAuth || !HasCompleteAuthValues(auth))
+            else if (!config.acceptInlineAuth || !config.auth.IsMetBy(auth))
                 return Refuse(c, ShutdownReason::InvalidAuthentication);
             else v = config.verifier ? config.verifier(auth, declared) : AcceptAllAccounts(auth, declared);
             if (!v.ok) return Refuse(c, v.reason == ShutdownReason::Ok ? ShutdownReason::CustomAuthenticationFailed : v.reason);
             identity = v.identity;
+            if (identity.userName.empty()) identity.userName = config.auth.UserNameIn(auth);
         }
         c.open = true;
         c.region = region;
@@ -475,12 +467,16 @@ struct SessionCore::Impl {
         if (me.ready) return;
         uint32_t hash = r.U32();
         size_t n = r.Count(kMaxObjectsPerSession);
-        if (!s.sceneHash) s.sceneHash = hash;
-        bool sameScene = *s.sceneHash == hash;
+        std::vector<std::pair<NetworkId, ObjectState>> offered;
         for (size_t i = 0; i < n && r.Ok(); ++i) {
             NetworkId id = r.U32();
             ObjectState state = ReadState(r);
-            if (!r.Ok()) break;
+            if (r.Ok()) offered.emplace_back(id, std::move(state));
+        }
+        if (!r.Ok()) return;  // a report that is not whole counts for nothing
+        if (!s.sceneHash) s.sceneHash = hash;
+        bool sameScene = *s.sceneHash == hash;
+        for (auto& [id, state] : offered) {
             if (!sameScene || id == 0 || id >= kFirstSpawnId || s.objects.count(id) || s.despawnedScene.count(id))
                 continue;
             if (s.objects.size() >= kMaxObjectsPerSession) continue;

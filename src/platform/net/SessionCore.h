@@ -32,8 +32,8 @@ struct VerifyResult {
 // Checks a connection's authentication values; `declared` is what the peer
 // says about itself.
 using AccountVerifier = std::function<VerifyResult(const AuthValues&, const PlayerIdentity& declared)>;
-// Accepts every complete set of values; the identity is the declared one,
-// not verified.
+// Accepts every set of values that meets the core's requirements; the
+// identity is the declared one, not verified.
 VerifyResult AcceptAllAccounts(const AuthValues& auth, const PlayerIdentity& declared);
 // A check that failed for `reason`.
 inline VerifyResult Rejected(ShutdownReason reason) {
@@ -42,9 +42,6 @@ inline VerifyResult Rejected(ShutdownReason reason) {
     r.reason = reason;
     return r;
 }
-// The four values every connection carries ("username", "password",
-// "game_name", "token"); false when one is missing or empty.
-bool HasCompleteAuthValues(const AuthValues& auth);
 // Redeems a front-door ticket: the connection's only authentication value
 // ("ticket") stands for values checked before it connected.
 using TicketVerifier = std::function<VerifyResult(const std::string& ticket, const std::string& region)>;
@@ -61,6 +58,9 @@ struct SessionEvent {
 struct CoreConfig {
     AccountVerifier verifier = AcceptAllAccounts;
     bool requireAuth = true;        // false: a private single-player core
+    // The values a Hello must carry (the host's); an identity without a
+    // name takes the one they hold.
+    AuthRequirements auth;
     bool listSessions = true;       // false: sessions are never listed
     std::string appVersion;         // empty accepts any
     size_t maxConnections = 10000;

@@ -38,6 +38,26 @@ private:
     std::vector<std::pair<std::string, std::string>> entries;
 };
 
+// What a caller asks of the authentication values of every connection: each
+// key in `required` carries a non-empty value. `userNameKey` names the value
+// that stands for the player's name when a peer declares none.
+struct AuthRequirements {
+    std::vector<std::string> required;
+    std::string userNameKey;
+
+    bool IsMetBy(const AuthValues& auth) const {
+        for (const std::string& key : required) {
+            auto v = auth.Get(key);
+            if (!v || v->empty()) return false;
+        }
+        return true;
+    }
+    // The player's name in `auth`, empty when it has none.
+    std::string UserNameIn(const AuthValues& auth) const {
+        return userNameKey.empty() ? std::string() : auth.Get(userNameKey).value_or("");
+    }
+};
+
 struct AppSettings {
     bool useNameServer = true;
     std::string fixedRegion = "eu";
@@ -118,13 +138,30 @@ struct SessionInfo {
     int sceneBuildIndex = -1;  // -1 when the session's scene is a content path
 };
 
-// Who a player is, as the session service established it. In the in-process
+// Who a player is, as the session service established it: a name and the
+// claims about the player (a key and a text each) that the service's
+// verifier vouched for; their meaning is the caller's. In the in-process
 // service it is what the runner declared, never verified.
 struct PlayerIdentity {
+    using Claims = std::vector<std::pair<std::string, std::string>>;
     std::string userName;
-    std::string rank;
-    bool isMod = false;
+    Claims claims;
     bool verified = false;
+
+    // The value of the claim `key`, empty when there is none.
+    std::string_view Claim(std::string_view key) const {
+        for (auto& [k, v] : claims)
+            if (k == key) return v;
+        return {};
+    }
+    void SetClaim(std::string key, std::string value) {
+        for (auto& [k, v] : claims)
+            if (k == key) {
+                v = std::move(value);
+                return;
+            }
+        claims.emplace_back(std::move(key), std::move(value));
+    }
     bool operator==(const PlayerIdentity&) const = default;
 };
 

@@ -268,17 +268,24 @@ ObjectState ReadState(Reader& r) {
 
 void WriteIdentity(Writer& w, const PlayerIdentity& id) {
     w.Str(id.userName);
-    w.Str(id.rank);
-    w.Bool(id.isMod);
+    w.VarU(id.claims.size());
+    for (auto& [key, value] : id.claims) {
+        w.Str(key);
+        w.Str(value);
+    }
     w.Bool(id.verified);
 }
 
 PlayerIdentity ReadIdentity(Reader& r) {
     PlayerIdentity id;
     id.userName = r.Str(256);
-    id.rank = r.Str(64);
-    id.isMod = r.Bool();
+    id.claims.resize(r.Count(kMaxIdentityClaims));
+    for (auto& [key, value] : id.claims) {
+        key = r.Str(kMaxClaimKeyBytes);
+        value = r.Str(kMaxClaimValueBytes);
+    }
     id.verified = r.Bool();
+    if (!r.Ok()) id.claims.clear();
     return id;
 }
 

@@ -19,7 +19,7 @@ namespace plat::net {
 
 static_assert(std::endian::native == std::endian::little, "the codec writes host order");
 
-inline constexpr uint32_t kProtocolVersion = 1;
+inline constexpr uint32_t kProtocolVersion = 2;
 
 // Engine limits.
 inline constexpr size_t kMaxSessionNameCodePoints = 64;
@@ -32,6 +32,10 @@ inline constexpr size_t kMaxPropertiesPerBehaviour = 256;
 inline constexpr size_t kMaxMessageBytes = 256 * 1024;
 // One framed message; a snapshot of a full session is the largest.
 inline constexpr size_t kMaxFrameBytes = 16 * 1024 * 1024;
+// The claims of one player's identity.
+inline constexpr size_t kMaxIdentityClaims = 16;
+inline constexpr size_t kMaxClaimKeyBytes = 64;
+inline constexpr size_t kMaxClaimValueBytes = 256;
 inline constexpr uint32_t kIdBlockSize = 1024;
 inline constexpr uint32_t kIdBlockRefill = 256;
 // Scene objects take ids below this; spawned objects take ids from blocks above.
@@ -286,6 +290,8 @@ using ObjectState = std::vector<std::vector<std::vector<uint8_t>>>;
 void WriteState(Writer& w, const ObjectState& state);
 ObjectState ReadState(Reader& r);
 
+// A name, the claims (a count, then a key and a value each) and whether
+// the service verified them.
 void WriteIdentity(Writer& w, const PlayerIdentity& id);
 PlayerIdentity ReadIdentity(Reader& r);
 

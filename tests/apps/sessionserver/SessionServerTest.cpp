@@ -18,6 +18,7 @@
 #include "apps/backend/BackendFixture.h"
 #include "apps/sessionserver/ServerProcess.h"
 #include "platform/net_enet/EnetTestSupport.h"
+#include "game/core/SessionIdentity.h"
 
 namespace enettest {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(FrontDoorTest, AnswersEachRequestWithATicketOrTheReasonForRefusing) {
     FrontDoorReply again = Ask(Request(RealAuth("alice"), "us"));
     VerifyResult used = server->Tickets().Redeem(again.ticket, "us");
     ASSERT_TRUE(used.ok);
-    EXPECT_EQ(used.identity, (PlayerIdentity{"alice", "12", false, true}));
+    EXPECT_EQ(used.identity, (game::MakeIdentity("alice", "12", false, true)));
     EXPECT_EQ(server->Tickets().Redeem(again.ticket, "us").reason, ShutdownReason::CustomAuthenticationFailed)
         << "a ticket is good for one connection";
     for (auto& l : serverLog) EXPECT_EQ(l.find(testing_support::kTestToken), std::string::npos) << l;
@@ -195,8 +196,8 @@ TEST_F(FrontDoorTest, AClientRefusesAServerItsCertificatesDoNotTrust) {
 TEST(TicketStoreTest, ATicketUsedAfterItsThirtySecondsHasExpired) {
     int64_t now = 1000;
     TicketStore store(30, [&] { return now; });
-    std::string early = store.Issue(PlayerIdentity{"alice", "1", false, true}, "eu");
-    std::string late = store.Issue(PlayerIdentity{"bob", "1", false, true}, "eu");
+    std::string early = store.Issue(game::MakeIdentity("alice", "1", false, true), "eu");
+    std::string late = store.Issue(game::MakeIdentity("bob", "1", false, true), "eu");
     now += 30'000;
     EXPECT_TRUE(store.Redeem(early, "eu").ok) << "good to the last millisecond";
     now += 1;
@@ -210,9 +211,12 @@ TEST(AccountVerifierTest, TheIdentityFollowsTheRecordsRankAndModeratorFields) {
         PlayerIdentity expected;
     };
     const std::vector<Case> cases = {
-        {"5321", "0", {"alice", "5", false, true}},   {"999", "0", {"alice", "0", false, true}},
-        {"A", "0", {"alice", "A", true, true}},       {"VIP", "1", {"alice", "VIP", true, true}},
-        {"$", "0", {"alice", "$", false, true}},      {"junk", "0", {"alice", "0", false, true}},
+        {"5321", "0", game::MakeIdentity("alice", "5", false, true)},
+        {"999", "0", game::MakeIdentity("alice", "0", false, true)},
+        {"A", "0", game::MakeIdentity("alice", "A", true, true)},
+        {"VIP", "1", game::MakeIdentity("alice", "VIP", true, true)},
+        {"$", "0", game::MakeIdentity("alice", "$", false, true)},
+        {"junk", "0", game::MakeIdentity("alice", "0", false, true)},
     };
     for (auto& c : cases) {
         std::string reply = "Success!|id-alice|alice|0|a@example.invalid||d|d|" + c.rank + "|0|||" + c.mod + "|inv";

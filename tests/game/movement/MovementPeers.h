@@ -28,6 +28,7 @@
 #include "platform/ui/Text.h"
 #include "support/GameWorld.h"
 #include "support/SessionArgs.h"
+#include "game/core/SessionIdentity.h"
 
 namespace movement_test {
 
@@ -102,7 +103,7 @@ protected:
         auto* runner = holder->AddComponent<net::NetworkRunner>();
         runner->AddCallbacks(callbacks);
         runner->SetProvideInput(true);
-        runner->SetLocalIdentity(net::PlayerIdentity{p->user, "5", false, false});
+        runner->SetLocalIdentity(game::MakeIdentity(p->user, "5", false, false));
         p->runner.Reset(runner);
         CommonVars::Get().netRunner = p->runner;
         w.Step(1);

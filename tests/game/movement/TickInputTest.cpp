@@ -22,6 +22,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "support/GameWorld.h"
 #include "support/SessionArgs.h"
+#include "game/core/SessionIdentity.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct LevelPlayer {
         auto* callbacks = w.CreateGameObject("Net Callbacks")->AddComponent<game::NetCallbacks>();
         net::NetworkRunner* r = net::NetworkRunner::Create(w, "Templates/Net/NetRunner.json");
         if (!r) return Fail("no runner");
-        r->SetLocalIdentity(net::PlayerIdentity{user, "5", false, false});
+        r->SetLocalIdentity(game::MakeIdentity(user, "5", false, false));
         r->AddCallbacks(callbacks);
         r->SetProvideInput(true);
         runner.Reset(r);

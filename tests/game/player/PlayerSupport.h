@@ -24,6 +24,7 @@
 #include "support/GameUi.h"
 #include "support/GameWorld.h"
 #include "support/SessionArgs.h"
+#include "game/core/SessionIdentity.h"
 
 namespace playertest {
 
@@ -127,7 +128,7 @@ protected:
         MakeRoundPanels(w);
 
         auto* r = w.CreateGameObject("Runner")->AddComponent<net::NetworkRunner>();
-        r->SetLocalIdentity(net::PlayerIdentity{acc.user.empty() ? "nameless" : acc.user, acc.rank, false, false});
+        r->SetLocalIdentity(game::MakeIdentity(acc.user.empty() ? "nameless" : acc.user, acc.rank, false, false));
         p->runner.Reset(r);
         game::CommonVars::Get().netRunner.Reset(r);
         (void)r->StartGame(testing_support::SharedArgs(acc.user.empty() ? "nameless" : acc.user, "Test Level#0", ""));

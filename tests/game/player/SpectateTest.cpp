@@ -26,6 +26,7 @@
 #include "platform/ui/Driver.h"
 #include "support/GameWorld.h"
 #include "support/SessionArgs.h"
+#include "game/core/SessionIdentity.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
         net::NetworkRunner* r = net::NetworkRunner::Create(w, "Templates/Net/NetRunner.json");
         EXPECT_NE(r, nullptr);
         if (r) {
-            r->SetLocalIdentity(net::PlayerIdentity{user, "5", false, false});
+            r->SetLocalIdentity(game::MakeIdentity(user, "5", false, false));
             r->AddCallbacks(callbacks);
             r->SetProvideInput(true);
             c->runner.Reset(r);

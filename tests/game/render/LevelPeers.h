@@ -19,6 +19,7 @@
 #include "platform/render/RenderPipeline.h"
 #include "support/GameWorld.h"
 #include "support/SessionArgs.h"
+#include "game/core/SessionIdentity.h"
 
 namespace leveltest {
 
@@ -79,7 +80,7 @@ protected:
         auto* runner = holder->AddComponent<net::NetworkRunner>();
         runner->AddCallbacks(callbacks);
         runner->SetProvideInput(true);
-        runner->SetLocalIdentity(net::PlayerIdentity{user, "5", false, false});
+        runner->SetLocalIdentity(game::MakeIdentity(user, "5", false, false));
         p->runner.Reset(runner);
         CommonVars::Get().netRunner = p->runner;
         w.Step(1);

@@ -9,6 +9,7 @@
 #include "game/core/LangStrings.h"
 #include "game/core/SenderRights.h"
 #include "game/player/PlayerSupport.h"
+#include "game/core/SessionIdentity.h"
 
 using namespace playertest;
 using game::LangStrings;
@@ -26,7 +27,7 @@ net::InProcOptions VerifyingService() {
         auto record = kRecords.find(user);
         if (record == kRecords.end()) return net::Rejected(net::ShutdownReason::CustomAuthenticationFailed);
         net::VerifyResult v;
-        v.identity = net::PlayerIdentity{user, record->second, record->second == "A", true};
+        v.identity = game::MakeIdentity(user, record->second, record->second == "A", true);
         return v;
     };
     return options;
@@ -77,7 +78,7 @@ TEST_F(KickRightsTest, ASelfWrittenRankCannotKickAndAVerifiedAdministratorCan) {
         ASSERT_EQ(alice.CopyOf(players[1])->rank.Get(), "A") << "the forged rank reached the other peers";
         auto verified = alice.R().GetPlayerIdentity(players[1]->Object()->InputAuthority());
         ASSERT_TRUE(verified && verified->verified);
-        EXPECT_EQ(verified->rank, "5");
+        EXPECT_EQ(game::RankClaimOf(*verified), "5");
     }
     Kick(mallory, players[0]);
     cluster.Step(4);

@@ -22,6 +22,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "support/GameWorld.h"
 #include "support/SessionArgs.h"
+#include "game/core/SessionIdentity.h"
 
 namespace spawner_test {
 
@@ -80,7 +81,7 @@ public:
         account.id = "id-" + user;
         auto* holder = p->world->CreateGameObject("Net");
         auto* runner = holder->AddComponent<net::NetworkRunner>();
-        runner->SetLocalIdentity(net::PlayerIdentity{user, "5", false, false});
+        runner->SetLocalIdentity(game::MakeIdentity(user, "5", false, false));
         runner->SetProvideInput(true);
         auto* callbacks = holder->AddComponent<game::NetCallbacks>();
         runner->AddCallbacks(callbacks);

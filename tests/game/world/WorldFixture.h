@@ -24,6 +24,7 @@
 #include "support/GameUi.h"
 #include "support/GameWorld.h"
 #include "support/SessionArgs.h"
+#include "game/core/SessionIdentity.h"
 
 namespace world_test {
 
@@ -100,7 +101,7 @@ protected:
     // A runner in the peer's active scene, as the peer's own player.
     static void AttachRunner(Peer& p) {
         auto* r = p.world->CreateGameObject("Runner")->AddComponent<net::NetworkRunner>();
-        r->SetLocalIdentity(net::PlayerIdentity{p.user, "5", false, false});
+        r->SetLocalIdentity(game::MakeIdentity(p.user, "5", false, false));
         p.runner.Reset(r);
     }
 

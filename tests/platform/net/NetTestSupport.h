@@ -185,6 +185,14 @@ inline AuthValues Auth(const std::string& user) {
     return a;
 }
 
+// The values the test peers' starts and the test service ask for.
+inline AuthRequirements TestAuthRequirements() { return {{"username", "password", "game_name", "token"}, "username"}; }
+
+inline InProcOptions WithTestAuth(InProcOptions options) {
+    options.core.auth = TestAuthRequirements();
+    return options;
+}
+
 struct Peer {
     Recorder rec;  // outlives the world: the runner reports its shutdown when the world goes
     std::unique_ptr<World> world;
@@ -244,12 +252,14 @@ inline NetworkRunner& AddRunner(Peer& p) {
 
 class NetTest : public ::testing::Test {
 protected:
-    explicit NetTest(InProcOptions options = {}) : cluster(std::move(options)) {}
+    explicit NetTest(InProcOptions options = {}) : cluster(WithTestAuth(std::move(options))) {}
 
     Peer& AddPeer(const std::string& user = "") {
         auto p = NewPeer(user.empty() ? "player" + std::to_string(peers.size() + 1) : user, peers.size() + 1);
         cluster.Add(*p->world);
-        AddRunner(*p).SetLocalIdentity(PlayerIdentity{p->user, "5", false, false});
+        NetworkRunner& runner = AddRunner(*p);
+        runner.SetLocalIdentity(PlayerIdentity{p->user, {{"rank", "5"}}, false});
+        runner.SetAuthRequirements(TestAuthRequirements());
         peers.push_back(std::move(p));
         return *peers.back();
     }

@@ -4,6 +4,7 @@
 #include <enet/enet.h>
 
 #include "platform/net_enet/EnetTestSupport.h"
+#include "game/core/SessionIdentity.h"
 
 namespace enettest {
 namespace {
@@ -28,8 +29,8 @@ TEST_F(EnetSessionTest, TwoPlayersShareSpawnsStateCallsPosesAndLeaveThroughTheSe
         auto alice = p->R().GetPlayerIdentity(refA);
         auto bob = p->R().GetPlayerIdentity(refB);
         ASSERT_TRUE(alice && bob) << p->user;
-        EXPECT_EQ(*alice, (PlayerIdentity{"alice", "5", false, true})) << p->user;
-        EXPECT_EQ(*bob, (PlayerIdentity{"bob", "A", true, true})) << "rank A is a moderator; on " << p->user;
+        EXPECT_EQ(*alice, (game::MakeIdentity("alice", "5", false, true))) << p->user;
+        EXPECT_EQ(*bob, (game::MakeIdentity("bob", "A", true, true))) << "rank A is a moderator; on " << p->user;
     }
     EXPECT_EQ(backendServer->Count("/id/user-info.php"), 2u);
     EXPECT_TRUE(backendServer->Violations().empty());
