@@ -300,7 +300,11 @@ TEST(SpawnerTest, ThePlayersCarIsReusedMatchedByNameAndPlacedAtAFreePoint) {
     a.world->MakeCurrent();
     spawner->LockTheDoorsOfEmptyCarRooms();
     std::vector<bool> locked;
-    for (auto& door : spawner->level3CarRoomDoors) locked.push_back(door->locked.Get());
+    for (auto& door : spawner->level3CarRoomDoors) {
+        auto* item = dynamic_cast<Item*>(door.Get());
+        ASSERT_NE(item, nullptr) << "a car-room door resolved to no item";
+        locked.push_back(item->locked.Get());
+    }
     EXPECT_EQ(locked, (std::vector<bool>{false, false, true}));
 
     // Every point closer than 4: point 0, free or not.
