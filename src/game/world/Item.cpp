@@ -77,17 +77,6 @@ void Item::OnCreate() {
     if (itemName == Items::Vehicle) CarSetUp();
 }
 
-bool Item::IsCarOf(const std::string& username) const { return !despawnMe && ownerName.Get() == username; }
-
-void Item::TakeOverCar(const CarHandOver& car) {
-    access = car.access;
-    ownerName = car.ownerName;
-    teleportPos = car.teleportPos;
-    teleportRot = car.teleportRot;
-    doTeleportation = true;
-    AssignProperAuthority(car.inputAuth, std::string(), false);
-}
-
 void Item::OnEnable() { StartRoutine(TheStart()); }
 
 void Item::CarSetUp() {
@@ -147,6 +136,20 @@ void Item::Spawned() {
         }
     }
     initialization = true;
+}
+
+// ---------------------------------------------------------------------------
+// The spawner's cars
+
+bool Item::IsCarOf(const std::string& username) const { return !despawnMe && ownerName.Get() == username; }
+
+void Item::TakeOverCar(const CarHandOver& car) {
+    access = car.access;
+    ownerName = car.ownerName;
+    teleportPos = car.teleportPos;
+    teleportRot = car.teleportRot;
+    doTeleportation = true;
+    AssignProperAuthority(car.inputAuth, std::string(), false);
 }
 
 // ---------------------------------------------------------------------------
