@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "game/world/SpawnerEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/net/NetworkObject.h"
@@ -37,8 +36,6 @@ struct CommonVars {
     std::string carModelISleptIn;
     std::string carOwnerISleptIn;
     uint8_t carSeatISleptIn = 0;
-    // The spawner's calls into the world's items and monsters.
-    SpawnerEvents spawnerEvents;
 
     static CommonVars& Get();
 };

@@ -1,9 +1,7 @@
 #include "game/core/ObjectSpawner.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <limits>
-#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +9,7 @@
 #include "game/core/CommonVars.h"
 #include "game/core/GameManager.h"
 #include "game/core/Player.h"
+#include "game/core/SpawnerEntity.h"
 #include "platform/core/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -22,12 +21,15 @@ namespace net = plat::net;
 
 namespace {
 
+const plat::Transform& TransformOf(const Player& player) { return player.GetTransform(); }
+const plat::Transform& TransformOf(const SpawnerItem& item) { return item.ItemTransform(); }
+
 // How many live objects with component T lie closer than `range` to `where`.
 template <class T, class Pred>
 int CountNear(plat::World& world, plat::Vector3 where, float range, Pred&& accept) {
     int n = 0;
     for (T* c : world.FindObjectsOfType<T>())
-        if (accept(*c) && plat::Distance(c->GetTransform().Position(), where) < range) ++n;
+        if (accept(*c) && plat::Distance(TransformOf(*c).Position(), where) < range) ++n;
     return n;
 }
 
@@ -35,31 +37,14 @@ int PlayersNear(plat::World& world, plat::Vector3 where) {
     return CountNear<Player>(world, where, ObjectSpawner::kPlayerNear, [](Player&) { return true; });
 }
 
-// The live items and monsters: those that answer the census and that a
-// search of the live objects finds now.
-ItemCensus TakeCensus(plat::World& world) {
-    ItemCensus census;
-    world.State<CommonVars>().spawnerEvents.census.Invoke(census);
-    std::unordered_set<const plat::Component*> live;
-    for (plat::Component* c : world.FindObjectsOfType<plat::Component>()) live.insert(c);
-    std::erase_if(census.items, [&](const ItemCensus::ItemEntry& e) { return !live.contains(e.item); });
-    std::erase_if(census.entities, [&](const ItemCensus::EntityEntry& e) { return !live.contains(e.entity); });
-    return census;
-}
-
 bool ItemNear(plat::World& world, plat::Vector3 where) {
-    const ItemCensus census = TakeCensus(world);
-    return std::any_of(census.items.begin(), census.items.end(), [&](const ItemCensus::ItemEntry& e) {
-        return plat::Distance(e.position, where) < ObjectSpawner::kItemNear;
-    });
+    return CountNear<SpawnerItem>(world, where, ObjectSpawner::kItemNear, [](SpawnerItem&) { return true; }) > 0;
 }
 
 bool PlayerOrCarNear(plat::World& world, plat::Vector3 where) {
     if (PlayersNear(world, where) > 0) return true;
-    const ItemCensus census = TakeCensus(world);
-    return std::any_of(census.items.begin(), census.items.end(), [&](const ItemCensus::ItemEntry& e) {
-        return e.itemName == Items::Vehicle && plat::Distance(e.position, where) < ObjectSpawner::kCarNear;
-    });
+    return CountNear<SpawnerItem>(world, where, ObjectSpawner::kCarNear,
+                                  [](SpawnerItem& i) { return i.ItemKind() == Items::Vehicle; }) > 0;
 }
 
 int32_t Draw(plat::World& world, size_t count) {
@@ -88,44 +73,35 @@ const plat::Json* FindComponentJson(plat::Assets& assets, const plat::Json& obje
 }
 
 // Reads a template component's scene values into a free-standing copy of
-// the component, through the type's own field descriptions, and gives back
-// the named values as scene data; none when the type is unknown or a value
-// does not read.
-std::optional<plat::Json> ReadTemplateValues(plat::World& world, const std::string& file, const plat::Json& component,
-                                             std::string_view typeName, std::initializer_list<std::string_view> names) {
+// the component, through the type's own field descriptions; null when the
+// type is unknown, is no T or a value does not read.
+template <class T>
+std::unique_ptr<plat::Component> ReadTemplateComponent(plat::World& world, const std::string& file,
+                                                       const plat::Json& component, std::string_view typeName) {
     const plat::ComponentType* type = world.Types().Find(typeName);
-    if (!type) return std::nullopt;
+    if (!type) return nullptr;
     std::unique_ptr<plat::Component> made = type->create();
+    if (!dynamic_cast<T*>(made.get())) return nullptr;
     if (component.contains("fields")) {
         plat::LoadContext ctx;
         ctx.world = &world;
         ctx.assets = &world.GetAssets();
         ctx.file = file;
         ctx.objectById = [](int64_t) -> plat::GameObject* { return nullptr; };
-        if (!plat::ReadStructFields(type->fields, made.get(), component["fields"], ctx, typeName)) return std::nullopt;
+        if (!plat::ReadStructFields(type->fields, made.get(), component["fields"], ctx, typeName)) return nullptr;
     }
-    plat::Json values = plat::Json::object();
-    plat::SaveContext save;
-    for (const plat::FieldInfo& field : type->fields)
-        if (std::find(names.begin(), names.end(), field.name) != names.end())
-            values[field.name] = field.write(made.get(), save);
-    return values;
-}
-
-// One value of ReadTemplateValues; false when it is missing or does not read.
-template <class T>
-bool TemplateValue(const plat::Json& values, const char* name, T& out) {
-    if (!values.contains(name)) return false;
-    plat::LoadContext ctx;
-    return plat::ReadField(values[name], out, ctx);
+    return made;
 }
 
 // Where the live items are now.
 std::vector<plat::Vector3> ItemPositions(plat::World& world) {
     std::vector<plat::Vector3> at;
-    for (const ItemCensus::ItemEntry& e : TakeCensus(world).items) at.push_back(e.position);
+    for (SpawnerItem* item : world.FindObjectsOfType<SpawnerItem>()) at.push_back(item->ItemTransform().Position());
     return at;
 }
+
+// The item a car-room door reference names, if it is still there.
+SpawnerItem* DoorItem(const plat::Ref<plat::Component>& door) { return dynamic_cast<SpawnerItem*>(door.Get()); }
 
 // The indexes of the points with no item nearer than kItemNear.
 std::vector<int32_t> FreeItemPoints(const std::vector<plat::Ref<plat::Transform>>& points,
@@ -156,15 +132,22 @@ const ObjectSpawner::TemplateInfo& ObjectSpawner::InfoOf(const plat::TemplateRef
         info.readable = true;
         info.objectName = objects[0].value("name", std::string("GameObject"));
         if (const plat::Json* c = FindComponentJson(world.GetAssets(), objects, "Item", 0)) {
-            auto item = ReadTemplateValues(world, templ.path, *c, "Item", {"itemName", "maximumNumber", "onWall", "isExit"});
-            info.hasItem = item && TemplateValue(*item, "itemName", info.itemName) &&
-                           TemplateValue(*item, "maximumNumber", info.itemMaximum) &&
-                           TemplateValue(*item, "onWall", info.onWall) && TemplateValue(*item, "isExit", info.isExit);
+            if (auto made = ReadTemplateComponent<SpawnerItem>(world, templ.path, *c, "Item")) {
+                const auto& item = dynamic_cast<const SpawnerItem&>(*made);
+                info.hasItem = true;
+                info.itemName = item.ItemKind();
+                info.itemMaximum = item.MaximumOfKind();
+                info.onWall = item.GoesOnWall();
+                info.isExit = item.IsLevelExit();
+            }
         }
         if (const plat::Json* c = FindComponentJson(world.GetAssets(), objects, "Entity", 0)) {
-            auto entity = ReadTemplateValues(world, templ.path, *c, "Entity", {"entityName", "maximumNumber"});
-            info.hasEntity = entity && TemplateValue(*entity, "entityName", info.entityName) &&
-                             TemplateValue(*entity, "maximumNumber", info.entityMaximum);
+            if (auto made = ReadTemplateComponent<SpawnerEntity>(world, templ.path, *c, "Entity")) {
+                const auto& entity = dynamic_cast<const SpawnerEntity&>(*made);
+                info.hasEntity = true;
+                info.entityName = entity.MonsterName();
+                info.entityMaximum = entity.MaximumOfKind();
+            }
         }
     } else if (templ) {
         world.GetLog().Error("Spawner: template " + templ.path + " could not be read");
@@ -242,11 +225,10 @@ void ObjectSpawner::SpawnThePlayerCar(net::PlayerRef inputAuth, std::string myCa
     // 1. The car this player already has.
     if (plat::Transform* cars = carsParent.Get()) {
         for (plat::Transform* child : cars->Children()) {
-            std::optional<net::NetworkObject*> itemObject;
-            vars.spawnerEvents.ownCar.Invoke(*child->gameObject, username, itemObject);
-            if (!itemObject) continue;
+            SpawnerItem* item = child->gameObject->GetComponentInChildren<SpawnerItem>(true);
+            if (!item || !item->IsCarOf(username)) continue;
             net::NetworkObject* car = child->gameObject->GetComponent<net::NetworkObject>();
-            vars.ourCar.Reset(car ? car : *itemObject);
+            vars.ourCar.Reset(car ? car : item->ItemObject());
             return;
         }
     }
@@ -300,8 +282,8 @@ void ObjectSpawner::SpawnThePlayerCar(net::PlayerRef inputAuth, std::string myCa
             if (parent->gameObject->GetComponent<plat::Rigidbody>())
                 if (auto* parentObject = parent->gameObject->GetComponent<net::NetworkObject>()) car = parentObject;
         vars.ourCar.Reset(car);
-        const CarHandOver handOver{level69 ? std::string("Unlocked") : username, username, position, rotation, inputAuth};
-        vars.spawnerEvents.handOverCar.Invoke(*spawned->gameObject, handOver);
+        if (SpawnerItem* item = spawned->gameObject->GetComponentInChildren<SpawnerItem>(true))
+            item->TakeOverCar({level69 ? std::string("Unlocked") : username, username, position, rotation, inputAuth});
     }
 }
 
@@ -309,16 +291,16 @@ void ObjectSpawner::SpawnThePlayerCar(net::PlayerRef inputAuth, std::string myCa
 // The round's batch
 
 bool ObjectSpawner::ItemKindAtMaximum(const TemplateInfo& info) const {
-    const ItemCensus census = TakeCensus(GetWorld());
-    const auto count = std::count_if(census.items.begin(), census.items.end(),
-                                     [&](const ItemCensus::ItemEntry& e) { return e.itemName == info.itemName; });
+    int32_t count = 0;
+    for (SpawnerItem* item : GetWorld().FindObjectsOfType<SpawnerItem>())
+        if (item->ItemKind() == info.itemName) ++count;
     return count >= info.itemMaximum;
 }
 
 bool ObjectSpawner::EntityKindAtMaximum(const TemplateInfo& info) const {
-    const ItemCensus census = TakeCensus(GetWorld());
-    const auto count = std::count_if(census.entities.begin(), census.entities.end(),
-                                     [&](const ItemCensus::EntityEntry& e) { return e.entityName == info.entityName; });
+    int32_t count = 0;
+    for (SpawnerEntity* entity : GetWorld().FindObjectsOfType<SpawnerEntity>())
+        if (entity->MonsterName() == info.entityName) ++count;
     return count >= info.entityMaximum;
 }
 
@@ -329,14 +311,13 @@ std::optional<int32_t> ObjectSpawner::DrawFreeItemPoint(const std::vector<plat::
     return free[static_cast<size_t>(Draw(world, free.size()))];
 }
 
-net::NetworkObject* ObjectSpawner::SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position,
-                                               plat::Quaternion rotation) {
+SpawnerItem* ObjectSpawner::SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position,
+                                        plat::Quaternion rotation, net::NetworkObject** spawnedObject) {
     net::NetworkRunner* runner = SessionRunner();
-    return runner ? runner->Spawn(templ.path, position, rotation) : nullptr;
-}
-
-void ObjectSpawner::ChargeSpawnedItem(const net::NetworkObject& spawned, const ChargeForKind& chargeFor) {
-    GetWorld().State<CommonVars>().spawnerEvents.chargeItem.Invoke(*spawned.gameObject, chargeFor);
+    net::NetworkObject* spawned = runner ? runner->Spawn(templ.path, position, rotation) : nullptr;
+    if (spawnedObject) *spawnedObject = spawned;
+    if (!spawned) return nullptr;
+    return spawned->gameObject->GetComponentInChildren<SpawnerItem>(true);
 }
 
 void ObjectSpawner::SpawnItemsAndEntities(net::PlayerRef inputAuth, std::string myVehicle, Player* me) {
@@ -352,13 +333,13 @@ void ObjectSpawner::SpawnItemsAndEntities(net::PlayerRef inputAuth, std::string 
 
     // 2. Monsters.
     if (maximumNumberOfEntities > 0 &&
-        static_cast<int64_t>(TakeCensus(world).entities.size()) < maximumNumberOfEntities)
+        static_cast<int64_t>(world.FindObjectsOfType<SpawnerEntity>().size()) < maximumNumberOfEntities)
         SpawnMonsters(inputAuth);
 
     // 3. and 4. The level's exit, then the items: the exit takes its point
     // first, so a batch with more items than free points still leaves one.
-    for (const ItemCensus::ItemEntry& item : TakeCensus(world).items)
-        if (item.loose && spawnedItems < std::numeric_limits<int32_t>::max()) ++spawnedItems;
+    for (SpawnerItem* item : world.FindObjectsOfType<SpawnerItem>())
+        if (!item->ItemTransform().Parent() && spawnedItems < std::numeric_limits<int32_t>::max()) ++spawnedItems;
     if (spawnedItems < maximumNumberOfItems) {
         SpawnTheExit();
         SpawnItems();
@@ -425,24 +406,26 @@ void ObjectSpawner::SpawnItems() {
         const plat::Vector3 position = point->Position();
         const plat::Quaternion rotation = point->Rotation();
 
-        net::NetworkObject* spawned = SpawnItemAt(templ, position, rotation);
+        net::NetworkObject* spawned = nullptr;
+        SpawnerItem* item = SpawnItemAt(templ, position, rotation, &spawned);
         if (!spawned) return;
         spawned->ReleaseStateAuthority();
         spawned->GetTransform().SetPositionAndRotation(position, rotation);
-        ChargeSpawnedItem(*spawned, [&world](Items kind) -> std::optional<float> {
+        if (item) {
+            const Items kind = item->ItemKind();
             if (kind == Items::Flashlight || kind == Items::SquirtGun)
-                return static_cast<float>(world.GetRandom().RangeInt(20, 69));
-            if (kind == Items::Chips) return static_cast<float>(world.GetRandom().RangeInt(2, 9));
-            return std::nullopt;
-        });
+                item->SetStartCharge(static_cast<float>(world.GetRandom().RangeInt(20, 69)));
+            else if (kind == Items::Chips)
+                item->SetStartCharge(static_cast<float>(world.GetRandom().RangeInt(2, 9)));
+        }
         if (ItemKindAtMaximum(info)) std::erase(items, templ);
     }
 }
 
 void ObjectSpawner::SpawnTheExit() {
     plat::World& world = GetWorld();
-    for (const ItemCensus::ItemEntry& item : TakeCensus(world).items)
-        if (item.isExit) weHaveAtLeastOneExit = true;
+    for (SpawnerItem* item : world.FindObjectsOfType<SpawnerItem>())
+        if (item->IsLevelExit()) weHaveAtLeastOneExit = true;
     if (weHaveAtLeastOneExit || !exitTemplate) return;
     const TemplateInfo& info = InfoOf(exitTemplate);
     const auto& points = info.onWall ? itemWallSpawnPoints : itemSpawnPoints;
@@ -460,26 +443,26 @@ void ObjectSpawner::SpawnTheExit() {
 // "Level 3" car rooms, monster chips, the knife's hit effect
 
 void ObjectSpawner::LockTheDoorsOfEmptyCarRooms() {
-    SpawnerEvents& events = GetWorld().State<CommonVars>().spawnerEvents;
-    for (const auto& door : level3CarRoomDoors) events.lockDoor.Invoke(door, true);
+    for (const auto& door : level3CarRoomDoors)
+        if (SpawnerItem* d = DoorItem(door)) d->SetLocked(true);
     plat::Transform* cars = carsParent.Get();
     if (!cars) return;
-    // A door that is not there answers no call.
     for (size_t i = 0; i < vehicleSpawnPoints.size() && i < level3CarRoomDoors.size(); ++i) {
         plat::Transform* point = vehicleSpawnPoints[i].Get();
-        if (!point) continue;
+        SpawnerItem* door = DoorItem(level3CarRoomDoors[i]);
+        if (!point || !door) continue;
         for (plat::Transform* child : cars->Children())
-            if (plat::Distance(child->Position(), point->Position()) < kCarRoomDoorNear)
-                events.lockDoor.Invoke(level3CarRoomDoors[i], false);
+            if (plat::Distance(child->Position(), point->Position()) < kCarRoomDoorNear) door->SetLocked(false);
     }
 }
 
 void ObjectSpawner::SpawnEntityChips(plat::Vector3 entityCorpse) {
     plat::World& world = GetWorld();
     if (!entityChips || ItemNear(world, entityCorpse)) return;
-    net::NetworkObject* spawned = SpawnItemAt(entityChips, entityCorpse, plat::Quaternion::Identity());
+    net::NetworkObject* spawned = nullptr;
+    SpawnerItem* chips = SpawnItemAt(entityChips, entityCorpse, plat::Quaternion::Identity(), &spawned);
     if (!spawned) return;
-    ChargeSpawnedItem(*spawned, [&world](Items) { return static_cast<float>(world.GetRandom().RangeInt(20, 99)); });
+    if (chips) chips->SetStartCharge(static_cast<float>(world.GetRandom().RangeInt(20, 99)));
     spawned->GetTransform().SetPositionAndRotation(entityCorpse, plat::Quaternion::Identity());
 }
 
@@ -487,9 +470,10 @@ void ObjectSpawner::SpawnKnifeEffect(plat::Vector3 where, plat::Vector3 forward)
     plat::World& world = GetWorld();
     if (!knifeHitEffect || ItemNear(world, where)) return;
     const plat::Quaternion facing = plat::Quaternion::LookRotation(forward, plat::Vector3::Up());
-    net::NetworkObject* spawned = SpawnItemAt(knifeHitEffect, where, facing);
+    net::NetworkObject* spawned = nullptr;
+    SpawnerItem* effect = SpawnItemAt(knifeHitEffect, where, facing, &spawned);
     if (!spawned) return;
-    ChargeSpawnedItem(*spawned, [&world](Items) { return static_cast<float>(world.GetRandom().RangeInt(20, 99)); });
+    if (effect) effect->SetStartCharge(static_cast<float>(world.GetRandom().RangeInt(20, 99)));
     spawned->GetTransform().SetPositionAndRotation(where, facing);
     spawned->GetTransform().SetForward(forward);
 }

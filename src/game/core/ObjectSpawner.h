@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/SpawnerItem.h"
 #include "game/world/Items.h"
-#include "game/world/SpawnerEvents.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
@@ -19,7 +19,6 @@
 
 namespace game {
 
-class Item;
 class Player;
 
 class ObjectSpawner : public plat::net::NetworkBehaviour {
@@ -38,7 +37,8 @@ public:
     plat::TemplateRef knifeHitEffect;
     std::vector<plat::Ref<plat::Transform>> vehicleSpawnPoints;
     std::vector<plat::TemplateRef> vehicles;
-    std::vector<plat::Ref<Item>> level3CarRoomDoors;
+    // The door items of the car rooms, in the order of vehicleSpawnPoints.
+    std::vector<plat::Ref<plat::Component>> level3CarRoomDoors;
 
     // ---- run time ----
     bool weHaveAtLeastOneExit = false;
@@ -104,10 +104,8 @@ private:
     bool ItemKindAtMaximum(const TemplateInfo& info) const;
     bool EntityKindAtMaximum(const TemplateInfo& info) const;
     // Spawns an item template at a pose with no input authority.
-    plat::net::NetworkObject* SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position,
-                                          plat::Quaternion rotation);
-    // The item of a spawned object takes the charge its kind draws.
-    void ChargeSpawnedItem(const plat::net::NetworkObject& spawned, const ChargeForKind& chargeFor);
+    SpawnerItem* SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position, plat::Quaternion rotation,
+                             plat::net::NetworkObject** spawnedObject = nullptr);
 
     plat::TemplateRef exitTemplate;
     bool exitTemplateKept = false;

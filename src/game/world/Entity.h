@@ -4,27 +4,25 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Event.h"
+#include "game/core/SpawnerEntity.h"
 #include "platform/net/NetworkBehaviour.h"
 
 namespace game {
 
-class Entity : public plat::net::NetworkBehaviour {
+class Entity : public plat::net::NetworkBehaviour, public SpawnerEntity {
 public:
     // Scene values.
     std::string entityName;
     int32_t maximumNumber = 0;
 
-    // Counts itself in the spawner's census for as long as it exists.
-    void OnCreate() override;
+    // ---- what the spawner asks ----
+    const std::string& MonsterName() const override { return entityName; }
+    int32_t MaximumOfKind() const override { return maximumNumber; }
 
     static void Describe(auto& t) {
         t.Field("entityName", &Entity::entityName);
         t.Field("maximumNumber", &Entity::maximumNumber);
     }
-
-private:
-    plat::Subscription censusToken;
 };
 
 }  // namespace game

@@ -73,39 +73,8 @@ Item::Item() { DeclareRpc("RPC_KillYourselfRightNow", &Item::RPC_KillYourselfRig
 // Creation and entry
 
 void Item::OnCreate() {
-    AnswerTheSpawner();
     carBody.Reset(gameObject->GetComponentInParent<plat::Rigidbody>(true));
     if (itemName == Items::Vehicle) CarSetUp();
-}
-
-bool Item::FirstItemUnder(const plat::GameObject& root) const { return root.GetComponentInChildren<Item>(true) == this; }
-
-void Item::AnswerTheSpawner() {
-    SpawnerEvents& events = GetWorld().State<CommonVars>().spawnerEvents;
-    spawnerTokens.push_back(events.census.Subscribe([this](ItemCensus& census) {
-        plat::Transform& me = GetTransform();
-        census.items.push_back({this, itemName, me.Position(), me.Parent() == nullptr, isExit});
-    }));
-    spawnerTokens.push_back(events.ownCar.Subscribe(
-        [this](const plat::GameObject& root, const std::string& username, std::optional<plat::net::NetworkObject*>& car) {
-            if (FirstItemUnder(root) && !despawnMe && ownerName.Get() == username) car = Object();
-        }));
-    spawnerTokens.push_back(events.handOverCar.Subscribe([this](const plat::GameObject& root, const CarHandOver& car) {
-        if (!FirstItemUnder(root)) return;
-        access = car.access;
-        ownerName = car.ownerName;
-        teleportPos = car.teleportPos;
-        teleportRot = car.teleportRot;
-        doTeleportation = true;
-        AssignProperAuthority(car.inputAuth, std::string(), false);
-    }));
-    spawnerTokens.push_back(events.chargeItem.Subscribe([this](const plat::GameObject& root, const ChargeForKind& chargeFor) {
-        if (!FirstItemUnder(root)) return;
-        if (std::optional<float> start = chargeFor(itemName)) charge = *start;
-    }));
-    spawnerTokens.push_back(events.lockDoor.Subscribe([this](const plat::Ref<Item>& door, bool on) {
-        if (door.Get() == this) locked = on;
-    }));
 }
 
 void Item::OnEnable() { StartRoutine(TheStart()); }
@@ -167,6 +136,20 @@ void Item::Spawned() {
         }
     }
     initialization = true;
+}
+
+// ---------------------------------------------------------------------------
+// The spawner's cars
+
+bool Item::IsCarOf(const std::string& username) const { return !despawnMe && ownerName.Get() == username; }
+
+void Item::TakeOverCar(const CarHandOver& car) {
+    access = car.access;
+    ownerName = car.ownerName;
+    teleportPos = car.teleportPos;
+    teleportRot = car.teleportRot;
+    doTeleportation = true;
+    AssignProperAuthority(car.inputAuth, std::string(), false);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/SpawnerItem.h"
 #include "game/world/Items.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Event.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Routine.h"
 #include "platform/math/Quaternion.h"
@@ -25,7 +25,7 @@ namespace game {
 class Inventory;
 class Player;
 
-class Item : public plat::net::NetworkBehaviour {
+class Item : public plat::net::NetworkBehaviour, public SpawnerItem {
 public:
     Item();
 
@@ -89,7 +89,6 @@ public:
     plat::net::NetString<40> theLevelIWouldBringToOnEntityTest{this, "theLevelIWouldBringToOnEntityTest"};
 
     // ---- lifecycle ----
-    // Also joins the spawner's calls (SpawnerEvents) for as long as it exists.
     void OnCreate() override;
     void OnEnable() override;
     void OnUpdate() override;
@@ -125,6 +124,19 @@ public:
     // The car's authority hand-off; cars are not built yet, so this does
     // nothing.
     void AssignProperAuthority(plat::net::PlayerRef inputAuth, std::string reason, bool force);
+
+    // ---- what the spawner asks ----
+    Items ItemKind() const override { return itemName; }
+    int32_t MaximumOfKind() const override { return maximumNumber; }
+    bool GoesOnWall() const override { return onWall; }
+    bool IsLevelExit() const override { return isExit; }
+    const plat::Transform& ItemTransform() const override { return GetTransform(); }
+    plat::net::NetworkObject* ItemObject() const override { return Object(); }
+    bool IsCarOf(const std::string& username) const override;
+    // Gives a spawned car to its owner: access, owner, start pose, driver.
+    void TakeOverCar(const CarHandOver& car) override;
+    void SetStartCharge(float startCharge) override { charge = startCharge; }
+    void SetLocked(bool on) override { locked = on; }
 
     // ---- shared helpers ----
     // `charge` limited to what its kind can carry: a battery or squirt-gun
@@ -187,17 +199,11 @@ public:
     }
 
 private:
-    // Answers the spawner's census and the calls meant for this item.
-    void AnswerTheSpawner();
-    // The first item under `root`, inactive ones too: the one the spawner means.
-    bool FirstItemUnder(const plat::GameObject& root) const;
     void CarSetUp();
     void FallGuard();
     void ResetFallenCar();
     void Despawn();
     bool IsCarOfLocalPlayer(const plat::GameObject& other) const;
-
-    std::vector<plat::Subscription> spawnerTokens;
 };
 
 }  // namespace game

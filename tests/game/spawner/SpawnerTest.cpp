@@ -302,7 +302,11 @@ TEST(SpawnerTest, ThePlayersCarIsReusedMatchedByNameAndPlacedAtAFreePoint) {
     a.world->MakeCurrent();
     spawner->LockTheDoorsOfEmptyCarRooms();
     std::vector<bool> locked;
-    for (auto& door : spawner->level3CarRoomDoors) locked.push_back(door->locked.Get());
+    for (auto& door : spawner->level3CarRoomDoors) {
+        auto* item = dynamic_cast<Item*>(door.Get());
+        ASSERT_NE(item, nullptr) << "a car-room door resolved to no item";
+        locked.push_back(item->locked.Get());
+    }
     EXPECT_EQ(locked, (std::vector<bool>{false, false, true}));
 
     // Every point closer than 4: point 0, free or not.
@@ -315,6 +319,41 @@ TEST(SpawnerTest, ThePlayersCarIsReusedMatchedByNameAndPlacedAtAFreePoint) {
     EXPECT_LT(plat::Distance(CommonVars::Get().ourCar->GetTransform().Position(),
                              spawner->vehicleSpawnPoints[0]->Position()),
               0.01f);
+}
+
+// The spawner reaches items under objects that were never active: the car
+// template's item object starts inactive, yet the spawned car is still
+// handed to its owner and found again under "VehiclesParent" later.
+TEST(SpawnerTest, ACarWhoseItemWasNeverActiveIsStillHandedOverAndFoundAgain) {
+    Session s;
+    Peer& a = s.AddAndJoin("ann");
+    a.world->MakeCurrent();
+    plat::Json parked = ReadFixture("Car.json");
+    parked["objects"][0]["children"][0]["active"] = false;
+    a.world->GetAssets().PutJson("Test/Spawner/ParkedCar.json", parked);
+    plat::Ref<ObjectSpawner> spawner(a.Spawner());
+    spawner->vehicles = {plat::TemplateRef{"Test/Spawner/ParkedCar.json"}};
+    plat::Ref<Player> me(a.Local());
+    me->username = "ann";
+    const auto local = a.R().LocalPlayer();
+
+    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me.Get());
+    ASSERT_EQ(Cars(a).size(), 1u);
+    plat::Ref<plat::net::NetworkObject> car(Cars(a)[0]);
+    plat::Ref<Item> carItem(car->gameObject->GetComponentInChildren<Item>(true));
+    ASSERT_TRUE(carItem);
+    ASSERT_FALSE(carItem->gameObject->ActiveInHierarchy()) << "the car's item was meant to stay inactive";
+    EXPECT_EQ(carItem->ownerName.Get(), "ann");
+    EXPECT_EQ(carItem->access.Get(), "ann");
+    EXPECT_TRUE(carItem->doTeleportation);
+
+    // Parked where an active car's item would have put it.
+    ASSERT_TRUE(spawner->carsParent);
+    car->GetTransform().SetParent(spawner->carsParent.Get());
+    CommonVars::Get().ourCar.Reset();
+    spawner->SpawnThePlayerCar(local, "Test Motors Roadster", me.Get());
+    EXPECT_EQ(Cars(a).size(), 1u) << "a second car was spawned beside the parked one";
+    EXPECT_EQ(CommonVars::Get().ourCar.Get(), car.Get());
 }
 
 TEST(SpawnerTest, MonsterChipsAndKnifeHitsCarryChargesAndNeverStack) {
