@@ -7,6 +7,7 @@
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
+#include "game/core/MenuHub.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "game/world/InventoryUtil.h"
@@ -152,7 +153,7 @@ plat::Routine AddGemsAndRank::UploadGemsAndRank(bool skipWinPanel) {
         case ReplyKind::OwnError: UIStuff::ShowNotification(s.errorUsernameDoesntExist); break;
         case ReplyKind::Success:
             UIStuff::ShowNotification(s.notifProgressUploadedSuccessfully);
-            if (skipWinPanel) UIStuff::CallTheHub("PlayPublicGame");
+            if (MenuHub* hub = UIStuff::Hub(); skipWinPanel && hub) hub->PlayPublicGame();
             break;
         default: break;  // the channel has shown what the player must see
     }

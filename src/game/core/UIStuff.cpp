@@ -1,6 +1,7 @@
 #include "game/core/UIStuff.h"
 
 #include "game/core/LangStrings.h"
+#include "game/core/MenuHub.h"
 #include "platform/core/World.h"
 #include "platform/ui/Localization.h"
 #include "platform/ui/RichText.h"
@@ -107,14 +108,6 @@ void UIStuff::HideLoading() {
     SetActive(Get().loadingPanel, false);
 }
 
-void UIStuff::CallTheHub(std::string_view operation, const plat::EventArg& arg) {
-    for (plat::Component* c : plat::World::CurrentRef().FindObjectsOfType<plat::Component>(true)) {
-        const plat::ComponentType* type = c->Type();
-        if (!type || type->name != kHubType) continue;
-        for (const plat::MethodInfo& method : type->methods)
-            if (method.name == operation) method.invoke(*c, arg);
-        return;
-    }
-}
+MenuHub* UIStuff::Hub() { return plat::World::CurrentRef().FindObjectOfType<MenuHub>(true); }
 
 }  // namespace game

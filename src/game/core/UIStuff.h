@@ -12,6 +12,7 @@
 
 namespace game {
 
+class MenuHub;
 class UIStuffSetter;
 
 struct UIStuff {
@@ -44,10 +45,9 @@ struct UIStuff {
     // The loading panel with a status line.
     static void ShowLoading(std::string_view status);
     static void HideLoading();
-    // The scene's menu hub (the first UICaller, inactive ones too) runs one
-    // of its bound operations, as the scene's buttons call them.
-    static void CallTheHub(std::string_view operation, const plat::EventArg& arg = {});
-    static constexpr std::string_view kHubType = "UICaller";
+    // The scene's menu and pause hub, inactive ones too; null when the
+    // scene has none.
+    static MenuHub* Hub();
 };
 
 // Writes to registry or scene references that a scene may leave unbound.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/MenuHub.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
@@ -20,7 +21,7 @@ class Item;
 class NetManager;
 class Player;
 
-class UICaller : public plat::Component {
+class UICaller : public plat::Component, public MenuHub {
 public:
     // ---- scene values ----
     plat::Ref<plat::GameObject> pausePanel;
@@ -34,14 +35,14 @@ public:
     std::string linkToOpen;
 
     // Play modes.
-    void PlayPublicGame();
+    void PlayPublicGame() override;
     void PlaySinglePlayerGame();
     void PlaySocialSpace();
     void LoadANewSession(int sceneIndex);
     void GoBackToMainMenu();
 
     // Pause and navigation.
-    void PauseOrUnpause(bool pause);
+    void PauseOrUnpause(bool pause) override;
     void AskIfGoBackToMainMenu();
     void AskIfGoBackToLoginMenu();
     void AskIfQuitTheGame();

@@ -7,6 +7,7 @@
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
+#include "game/core/MenuHub.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
@@ -188,7 +189,7 @@ plat::Routine InventoryUtil::SyncInventorySilently() {
             }
             const LangStrings& s = LangStrings::Get();
             UIStuff::ShowNotification(s.errorFailedNetworkOperationAfterTenTries);
-            UIStuff::CallTheHub("PauseOrUnpause", true);
+            if (MenuHub* hub = UIStuff::Hub()) hub->PauseOrUnpause(true);
             UIStuff::ShowError(s.errorUnknownTitle, s.errorUnknownMessage);
             world.GetLog().Error("Error when syncing inventory: " + (reply.request ? reply.request->Error() : std::string()));
             break;

@@ -1,0 +1,16 @@
+#pragma once
+// What the lower subsystems ask of the scene's menu and pause hub. The hub
+// (UICaller) sits above them all and implements this; they find it with
+// the usual component search on this type, inactive objects included.
+namespace game {
+
+class MenuHub {
+public:
+    virtual void PlayPublicGame() = 0;
+    virtual void PauseOrUnpause(bool pause) = 0;
+
+protected:
+    ~MenuHub() = default;
+};
+
+}  // namespace game
