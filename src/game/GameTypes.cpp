@@ -32,6 +32,7 @@
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
+#include "game/world/DarkArea.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
 #include "game/world/Inventory.h"
@@ -49,6 +50,7 @@ plat::TypeRegistry Build() {
     types.Register<AddGemsAndRank>("AddGemsAndRank");
     types.Register<ControllerKCC>("ControllerKCC");
     types.Register<DummyNetBehaviour>("DummyNetBehaviour");
+    types.Register<DarkArea>("DarkArea");
     types.Register<Entity>("Entity");
     types.Register<Eye>("Eye");
     types.Register<FollowButDontRotateLOL>("FollowButDontRotateLOL");

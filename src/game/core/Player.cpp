@@ -409,6 +409,11 @@ void Player::TeleportTo(plat::Vector3 where, plat::Quaternion whatRotation) {
     doTeleportation = true;
 }
 
+int32_t Player::ChipsOfCharge(float charge) {
+    if (!(charge > 0)) return 0;
+    return plat::SaturatingFloatToInt32(std::ceil(charge)).value_or(0);
+}
+
 void Player::AddChips(int howMuch) {
     if (!IsLocalPlayer() || isSocialSpace) return;
     score = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(score.Get()) + howMuch, INT32_MIN, INT32_MAX));
@@ -437,6 +442,7 @@ void Player::RPC_Hit(float damage, plat::Vector3 enemyPos, net::RpcInfo info) {
         SetActive(UIStuff::Get().losePanel, true);
         SetCursorFree(world, true);
         eyeBe.Invoke(EyeState::Dead);
+        diedHere.Invoke();
         SetActive(UIStuff::Get().backpackPanel, false);
         SetActive(UIStuff::Get().emotePanel, false);
         Rpc(&Player::RPC_ShowNotification, username.Get(), false, true);

@@ -98,6 +98,8 @@ public:
     // player's counts call for while the player is dressed.
     plat::Event<EyeState> eyeBe;
     plat::Event<> showPockets;
+    // The local player died (the inventory leaves its dark area).
+    plat::Event<> diedHere;
 
     // The local player of this peer (set at entry; empty once it is gone).
     static Player* Local();
@@ -107,6 +109,9 @@ public:
     void SetCameraRotationLockState(bool locked);
     void TeleportTo(plat::Vector3 where, plat::Quaternion whatRotation);
     void AddChips(int howMuch);
+    // The chips a pile's charge gives: rounded up, NaN and below zero give
+    // none, too large saturates.
+    static int32_t ChipsOfCharge(float charge);
     void Won(bool skipTheWinPanel);
     plat::Routine DespawnAfter2Or4Seconds(bool four);
     plat::Routine DoDamageCooldown();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/core/AccountInfo.h"
+#include "game/core/Backpack.h"
 #include "game/core/LangStrings.h"
 #include "game/core/NetManager.h"
 #include "platform/core/Format.h"
@@ -173,11 +174,33 @@ void UIStuffSetter::ShowCustomizationIfUserHasDoneTheStartupProcess() {
     }
 }
 
-void UIStuffSetter::ShowItemInfo(std::string) {
+namespace {
+
+// The local player's hands (only the local player is tagged "Player").
+Backpack* LocalBackpack(plat::World& world) {
+    plat::GameObject* player = world.FindWithTag("Player");
+    return player ? player->GetComponent<Backpack>() : nullptr;
+}
+
+}  // namespace
+
+void UIStuffSetter::ShowItemInfo(std::string itemName) {
     UIStuff& ui = UIStuff::Get();
     if (auto* t = ui.itemInfoName.Get()) UIStuff::SetCorrectFontFor(*t, true);
     if (auto* t = ui.itemInfoAmount.Get()) UIStuff::SetCorrectFontFor(*t, false);
     if (auto* t = ui.itemInfoDescription.Get()) UIStuff::SetCorrectFontFor(*t, false);
+    if (Backpack* backpack = LocalBackpack(GetWorld())) backpack->ShowItemInfo(std::move(itemName));
+}
+
+void UIStuffSetter::UseItem() {
+    if (Backpack* backpack = LocalBackpack(GetWorld())) backpack->StartUseItem();
+}
+
+void UIStuffSetter::DropItem() {
+    auto v = DropAmountValue();
+    if (!v) return;
+    const auto amount = plat::SaturatingFloatToInt32(static_cast<float>(std::floor(*v)));
+    if (Backpack* backpack = LocalBackpack(GetWorld())) backpack->DropItem(amount.value_or(0), "CURRENT ITEM", true);
 }
 
 // The drop-amount field: a number, or treated as empty.

@@ -64,6 +64,8 @@ public:
     void ShowTheStartMenuOrLoadTheStartupCutscene();
     void ShowCustomizationIfUserHasDoneTheStartupProcess();
     void ShowItemInfo(std::string itemName);
+    void UseItem();
+    void DropItem();
     void DropAmountChanged();
     void AddDropAmount();
     void ReduceDropAmount();

@@ -16,7 +16,7 @@ void UIStuffSetter::Describe(auto& t) {
     t.Method("FadeIn", &S::FadeIn).Method("FadeOut", &S::FadeOut);
     t.Method("ShowTheStartMenuOrLoadTheStartupCutscene", &S::ShowTheStartMenuOrLoadTheStartupCutscene);
     t.Method("ShowCustomizationIfUserHasDoneTheStartupProcess", &S::ShowCustomizationIfUserHasDoneTheStartupProcess);
-    t.Method("ShowItemInfo", &S::ShowItemInfo);
+    t.Method("ShowItemInfo", &S::ShowItemInfo).Method("UseItem", &S::UseItem).Method("DropItem", &S::DropItem);
     t.Method("DropAmountChanged", &S::DropAmountChanged).Method("AddDropAmount", &S::AddDropAmount);
     t.Method("ReduceDropAmount", &S::ReduceDropAmount);
 }
