@@ -136,6 +136,72 @@ protected:
         return RunUntil(p, [&] { return testing_support::InSessionOn(*p.world, "Level 0"); });
     }
 
+    // Seeds the accounts, logs each peer in through the login screen, opens
+    // the menu and presses public play; every peer ends in its round of one
+    // "Level 0" session.
+    struct Seeded {
+        Peer* peer;
+        std::string id, password;
+        int32_t chips;
+        const char* rank;
+    };
+    void LogInAndPlay(const std::vector<Seeded>& accounts) {
+        for (const Seeded& a : accounts) {
+            backend::Account record;
+            record.id = a.id;
+            record.username = a.peer->user;
+            record.password = In(*a.peer, [&] { return game::BackendIdentity::PasswordHash(a.password).value_or(""); });
+            record.email = a.peer->user + "@example.invalid";
+            record.chips = a.chips;
+            record.rank = a.rank;
+            record.nextLevel = kLevelKey;
+            ASSERT_TRUE(server->Seed(record));
+        }
+        for (const Seeded& a : accounts) {
+            Peer& p = *a.peer;
+            ASSERT_TRUE(Press(p, "Menu/LogIn"));
+            ASSERT_TRUE(TypeInto(p, "Account/Username", p.user));
+            ASSERT_TRUE(TypeInto(p, "LoginForm/Password", a.password));
+            ASSERT_TRUE(Press(p, "LoginForm/LogIn"));
+        }
+        for (const Seeded& a : accounts) ASSERT_TRUE(InMenu(*a.peer)) << a.peer->user << " did not reach the menu";
+        for (const Seeded& a : accounts) {
+            Peer& p = *a.peer;
+            ASSERT_TRUE(In(p, [&] { return p.ui->Click("MainMenu/Play"); }));
+            ASSERT_TRUE(InLevelSession(p));
+        }
+        for (const Seeded& a : accounts) {
+            Peer& p = *a.peer;
+            ASSERT_TRUE(RunUntil(p, [&] { return p.Mine() && p.Mine()->gameStarted.Get(); }, 60 * 20))
+                << p.user << " did not start the round";
+        }
+        Frames(60);
+    }
+
+    // Moves the mouse until the peer's camera looks at `target`.
+    bool LookAt(Peer& p, plat::Vector3 target) {
+        for (int i = 0; i < 600; ++i) {
+            const auto [pitchError, yawError] = In(p, [&] {
+                const plat::Transform& cam = *p.Mine()->GetTransform().Find("Camera Root/Look Root/Player Camera");
+                plat::Vector3 want = target - cam.Position();
+                want = want * (1.0f / std::sqrt(want.x * want.x + want.y * want.y + want.z * want.z));
+                const plat::Vector3 f = cam.Forward();
+                return std::pair{std::asin(std::clamp(want.y, -1.0f, 1.0f)) - std::asin(std::clamp(f.y, -1.0f, 1.0f)),
+                                 std::atan2(want.x, want.z) - std::atan2(f.x, f.z)};
+            });
+            if (std::abs(pitchError) < 0.02f && std::abs(yawError) < 0.02f) return true;
+            const float dy = std::clamp(pitchError * 20.0f, -3.0f, 3.0f);
+            const float dx = std::clamp(-yawError * 20.0f, -3.0f, 3.0f);
+            In(p, [&] { p.world->GetInput().QueueMouseDelta({-dx, dy}); });
+            Frames(1);
+        }
+        return false;
+    }
+    void TapUse(Peer& p) {
+        In(p, [&] { p.world->GetInput().QueueTap(plat::KeyCode::E); });
+        Frames(5);
+    }
+
     std::unique_ptr<backend::LocalBackend> server;
     net::Cluster cluster;
     std::vector<std::unique_ptr<Peer>> peers;
@@ -255,12 +321,21 @@ TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBac
     EXPECT_EQ(In(ben, [&] { return looseItems(ben).size(); }), In(ann, [&] { return looseItems(ann).size(); }));
     EXPECT_EQ(In(ann, [&] { return batchItems(ann); }), maxItems);
 
-    // ---- Ann collects chips ----
-    // The pick-up itself (the backpack and the use key) is not part of this
-    // build yet; a pile's chips go to the player the way the pick-up hands
-    // them over.
+    // ---- Ann picks a pile of chips up with the use key ----
     const int32_t pile = 6;
-    In(ann, [&] { ann.Mine()->AddChips(pile); });
+    const plat::Vector3 pileAt = In(ann, [&] {
+        const plat::Transform& t = ann.Mine()->GetTransform();
+        plat::Vector3 f = t.Forward();
+        f.y = 0;
+        return t.Position() + f * 0.7f;
+    });
+    In(ann, [&] {
+        ann.Runner()->Spawn("Templates/Items/Chips.json", pileAt, plat::Quaternion::Identity(), net::PlayerRef::None,
+                            [&](net::NetworkRunner&, net::NetworkObject& obj) { obj.GetComponent<Item>()->charge = pile; });
+    });
+    Frames(90);
+    ASSERT_TRUE(LookAt(ann, pileAt + plat::Vector3{0, 0.03f, 0}));
+    TapUse(ann);
     Frames(2);
     EXPECT_EQ(In(ben, [&] { return playersSeen(ben).at(ann.user)->score.Get(); }), pile);
 
@@ -328,9 +403,19 @@ TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBac
     });
 
     // ---- The upload reaches the backend with its fields in order ----
-    ASSERT_TRUE(RunUntil(ann, [&] { return server->Count("/vayle/progress.php") >= 1; }, 600));
-    auto sent = server->To("/vayle/progress.php");
-    ASSERT_EQ(sent.size(), 1u) << "only the winner uploads";
+    // The pick-up's inventory sync went first; the payout's upload is the
+    // one whose chips moved.
+    ASSERT_TRUE(RunUntil(ann, [&] {
+        for (const auto& request : server->To("/vayle/progress.php"))
+            if (FieldOf(request, "chips") != std::to_string(annStored->chips)) return true;
+        return false;
+    }, 600));
+    auto all = server->To("/vayle/progress.php");
+    for (const auto& request : all) EXPECT_EQ(FieldOf(request, "id"), annStored->id) << "only Ann uploads";
+    std::vector<decltype(all)::value_type> sent;
+    for (const auto& request : all)
+        if (FieldOf(request, "chips") != std::to_string(annStored->chips)) sent.push_back(request);
+    ASSERT_EQ(sent.size(), 1u) << "one payout upload";
     EXPECT_EQ(testing_support::FieldNames(sent[0]),
               (std::vector<std::string>{"id", "chips", "rank", "level", "inventory", "token"}));
     const std::string inventory = In(ann, [] { return AccountInfo::Get().inventory; });
@@ -363,6 +448,102 @@ TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBac
     // The winner's player leaves the session; Ben still sees his own.
     ASSERT_TRUE(RunUntil(ben, [&] { return playersSeen(ben).size() == 1; }, 600));
     EXPECT_TRUE(In(ben, [&] { return playersSeen(ben).count(ben.user) == 1; }));
+}
+
+TEST_F(MainRoadTest, TwoPlayersPickChipsUpAndLeaveThroughTheExitDoorWithTheUseKey) {
+    Peer& ann = AddPeer("Ann_Door");
+    Peer& ben = AddPeer("Ben_Door");
+    LogInAndPlay({{&ann, "ID-AnnD", "ann's password", 250, "1500"}, {&ben, "ID-BenD", "ben's password", 40, "3000"}});
+    if (HasFatalFailure()) return;
+
+    // ---- Each picks a pile of chips up with the use key ----
+    struct Round {
+        Peer* peer;
+        float pile;
+        int32_t chips;  // what the pile gives: a part of a chip counts whole
+    };
+    const Round rounds[] = {{&ann, 6, 6}, {&ben, 3.5f, 4}};
+    for (const Round& r : rounds) {
+        Peer& p = *r.peer;
+        SCOPED_TRACE(p.user);
+        const plat::Vector3 at = In(p, [&] {
+            const plat::Transform& t = p.Mine()->GetTransform();
+            plat::Vector3 f = t.Forward();
+            f.y = 0;
+            return t.Position() + f * 0.7f;
+        });
+        // A pile of the level, spawned as the round's batch spawns them.
+        const net::NetworkId pile = In(ann, [&] {
+            net::NetworkObject* o = ann.Runner()->Spawn("Templates/Items/Chips.json", at, plat::Quaternion::Identity(),
+                                                        net::PlayerRef::None, [&](net::NetworkRunner&, net::NetworkObject& obj) {
+                                                            obj.GetComponent<Item>()->charge = r.pile;
+                                                        });
+            return o ? o->Id() : net::NetworkId{0};
+        });
+        ASSERT_NE(pile, 0u);
+        Frames(90);
+        ASSERT_TRUE(LookAt(p, at + plat::Vector3{0, 0.03f, 0}));
+        TapUse(p);
+        EXPECT_EQ(In(p, [&] { return p.Mine()->score.Get(); }), r.chips);
+        ASSERT_TRUE(RunUntil(p, [&] { return p.Runner()->FindObject(pile) == nullptr; }, 120)) << "the pile stayed";
+        Frames(60);
+    }
+    // Each sees the other's score.
+    for (const Round& r : rounds)
+        for (Peer* viewer : {&ann, &ben})
+            In(*viewer, [&] {
+                for (Player* player : viewer->world->FindObjectsOfType<Player>())
+                    if (player->username.Get() == r.peer->user) {
+                        EXPECT_EQ(player->score.Get(), r.chips);
+                    }
+            });
+
+    // ---- Each walks up to the exit door and uses it ----
+    for (const Round& r : rounds) {
+        Peer& p = *r.peer;
+        SCOPED_TRACE(p.user);
+        plat::Ref<Item> door;
+        In(p, [&] {
+            for (Item* item : p.world->FindObjectsOfType<Item>())
+                if (item->itemName == Items::Door && item->isExit) door.Reset(item);
+        });
+        ASSERT_TRUE(door) << "Level 0 holds no exit door";
+        const plat::Vector3 doorAt = In(p, [&] { return door->GetTransform().Position(); });
+        const plat::Vector3 facing = In(p, [&] { return door->GetTransform().Forward(); });
+        In(p, [&] {
+            const plat::Vector3 stand = doorAt + facing * 1.0f + plat::Vector3{0, 0.05f, 0};
+            p.Mine()->TeleportTo(stand, plat::Quaternion::LookRotation({-facing.x, 0, -facing.z}));
+        });
+        Frames(10);
+        const float hp = In(p, [&] { return p.Mine()->hp.Get(); });
+        auto stored = server->AccountNamed(p.user);
+        ASSERT_TRUE(stored);
+        ASSERT_TRUE(LookAt(p, doorAt + plat::Vector3{0, 1.2f, 0}));
+        TapUse(p);
+        ASSERT_TRUE(In(p, [] { return CommonVars::Get().died; })) << "the use key did not open the exit door";
+
+        // The payout of what the pile gave, and the stored account agrees.
+        const int32_t tier = game::AddGemsAndRank::HealthTier(hp);
+        const int32_t gems = r.chips * tier;
+        const int32_t chipsBefore = stored->chips;
+        const int32_t rankBefore = std::atoi(stored->rank.c_str());
+        const int32_t rankAdded = game::AddGemsAndRank::RankPointsFor(gems, hp, rankBefore);
+        EXPECT_GT(gems, 0);
+        ASSERT_TRUE(RunUntil(p, [&] {
+            return TextOf(UIStuff::Get().notificationText) == game::LangStrings::Get().notifProgressUploadedSuccessfully;
+        }, 600));
+        In(p, [&] {
+            EXPECT_EQ(AccountInfo::Get().chips, chipsBefore + gems);
+            EXPECT_EQ(AccountInfo::Get().rankRaw, rankBefore + rankAdded);
+        });
+        auto after = server->AccountNamed(p.user);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->chips, chipsBefore + gems);
+        EXPECT_EQ(after->rank, std::to_string(rankBefore + rankAdded));
+        EXPECT_EQ(after->nextLevel, In(p, [] { return CommonVars::Get().nextLevel; }));
+        EXPECT_EQ(after->inventory, In(p, [] { return AccountInfo::Get().inventory; }));
+        Frames(60);
+    }
 }
 
 }  // namespace
