@@ -57,6 +57,12 @@ TEST_F(PickUpAndUseTest, FlashlightPickedUpVanishesOnTheOtherPeerAndIsInHand) {
     ASSERT_NE(ann.Find(lamp), nullptr);
     const float filledBefore = ann.In([&] { return ann.Store().filledVolume.Get(); });
 
+    const plat::Vector3 lampAt = ann.In([&] { return ann.Find(lamp)->gameObject->transform.Position(); });
+    ASSERT_TRUE(LookAt(ann, lampAt + plat::Vector3{0, 0.04f, 0}));
+    Frames(2);
+    ann.In([&] {
+        EXPECT_EQ(testing_support::TextOf(UIStuff::Get().actionText), game::LangStrings::Get().hintPick + " Flashlight (60%)");
+    });
     PickUp(ann, lamp);
     ann.In([&] {
         EXPECT_EQ(ann.Store().weapons.Get(Items::Flashlight), 1);
@@ -203,6 +209,29 @@ TEST_F(PickUpAndUseTest, PartOfAStackThatDoesNotFitStaysAndDropsGoNextToThePlaye
         ann.Hands().DropItem(1, "Knife", true);
         EXPECT_EQ(testing_support::TextOf(UIStuff::Get().notificationText), s.cantDropKnifeAlert);
     });
+}
+
+TEST_F(PickUpAndUseTest, ChipsStopCountingAtTwoThousandButThePileIsStillTaken) {
+    Peer& ann = AddPeer("ann");
+    const game::LangStrings& s = ann.In([] { return std::cref(game::LangStrings::Get()); });
+    const struct {
+        int32_t score;
+        float pile;
+        int32_t after;
+    } rows[] = {{1999, 2.5f, 2002}, {2000, 5, 2000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.score);
+        ann.In([&] { ann.Mine()->score = row.score; });
+        const net::NetworkId pile = SpawnItem(ann, "Templates/Items/Chips.json", Ahead(ann, 0.7f), row.pile);
+        PickUp(ann, pile);
+        EXPECT_EQ(ann.In([&] { return ann.Mine()->score.Get(); }), row.after);
+        if (row.score >= 2000) {
+            EXPECT_EQ(ann.In([&] { return testing_support::TextOf(UIStuff::Get().notificationText); }),
+                      s.errorTooManyChipsCollected);
+        }
+        ASSERT_TRUE(Until([&] { return !ann.Find(pile); }, 120));
+        Seconds(1.2);
+    }
 }
 
 TEST(ChipsOfChargeTest, RoundsUpAndRejectsWhatIsNotANumberOfChips) {

@@ -158,7 +158,16 @@ TEST_F(WeaponsTest, LitPlayerInADarkAreaProvokesANearSmilerOnce) {
     EXPECT_FALSE(smilerOnBen->smilerAttack.Get());
 
     EquipWithKey(ann, Items::Flashlight);
-    // Looking up at the ceiling: nothing in reach.
+    // Another peer cannot light Ann's lamp for her, nor set the Smiler on her.
+    ben.In([&] {
+        HandsOf(ben, "ann")->Rpc(&Inventory::RPC_FireVisualBasedOnEquippedWeapon, Items::Flashlight, false, true, false);
+    });
+    Frames(10);
+    EXPECT_FALSE(ann.In([&] { return ann.Hands().LightShown(); }));
+    EXPECT_FALSE(ben.In([&] { return HandsOf(ben, "ann")->LightShown(); }));
+    EXPECT_FALSE(smilerOnBen->smilerAttack.Get());
+
+    // Ann's own use key, with nothing in reach.
     Tap(ann, plat::KeyCode::E);
     Frames(10);
     ASSERT_TRUE(ann.In([&] { return ann.Hands().LightShown(); }));
