@@ -106,8 +106,8 @@ bool Inventory::FromOwner(const plat::net::RpcInfo& info) const {
     return o && info.source == o->InputAuthority();
 }
 
-void Inventory::BeEye(int state) {
-    if (Player* own = OwnPlayer()) own->eyeBe.Invoke(static_cast<EyeState>(state));
+void Inventory::BeEye(EyeState state) {
+    if (Player* own = OwnPlayer()) own->eyeBe.Invoke(state);
 }
 
 std::string Inventory::Localized(const plat::ui::LocalizedString& s) {
@@ -235,7 +235,7 @@ void Inventory::NothingInReach(bool use) {
     if (plat::GameObject* outline = OutlineOf(itemInView.Get()); outline && outline->ActiveSelf()) outline->SetActive(false);
     if (auto* action = ui.actionText.Get(); action && !action->text.empty()) action->SetText("");
     if (Player* own = OwnPlayer())
-        if (Eye* eye = own->eye.Get(); eye && eye->currentState == EyeState::Item) BeEye(static_cast<int>(EyeState::Normal));
+        if (Eye* eye = own->eye.Get(); eye && eye->currentState == EyeState::Item) BeEye(EyeState::Normal);
     if (auto* icon = ui.useOrAttackIcon.Get(); icon && grabItemIcon && icon->sprite == grabItemIcon) UpdateWeaponIcon();
 }
 
@@ -244,7 +244,7 @@ void Inventory::InReach(Item& item, bool use) {
     UIStuff& ui = UIStuff::Get();
     if (auto* icon = ui.useOrAttackIcon.Get(); icon && grabItemIcon) icon->sprite = grabItemIcon;
     if (Player* own = OwnPlayer())
-        if (Eye* eye = own->eye.Get(); !eye || eye->currentState != EyeState::Item) BeEye(static_cast<int>(EyeState::Item));
+        if (Eye* eye = own->eye.Get(); !eye || eye->currentState != EyeState::Item) BeEye(EyeState::Item);
     itemInView.Reset(&item);
     if (plat::GameObject* outline = OutlineOf(&item); outline && !outline->ActiveSelf()) {
         if (plat::GameObject* previous = previousOutline.Get(); previous && previous != outline) previous->SetActive(false);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/core/Backpack.h"
+#include "game/world/EyeState.h"
 #include "game/world/Items.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -169,7 +170,7 @@ private:
     void ProvokeSmilers(bool attack);
     void ShowBattery() const;
     void DrainBattery();
-    void BeEye(int state);
+    void BeEye(EyeState state);
     Player* OwnPlayer() const;
     std::string Localized(const plat::ui::LocalizedString& s);
     std::string LocalizedHint(const Item& item);

@@ -153,9 +153,9 @@ plat::Routine Inventory::MarshmallowEffect() {
     plat::Ref<ControllerKCC> kcc(controller);
     controller->energyConsumptionSpeed *= 0.5f;
     controller->energyRegenSpeed = 0.4f;
-    BeEye(static_cast<int>(EyeState::Drug));
+    BeEye(EyeState::Drug);
     co_await plat::WaitSeconds{kMarshmallowWait};
-    BeEye(static_cast<int>(EyeState::Normal));
+    BeEye(EyeState::Normal);
     if (ControllerKCC* c = kcc.Get()) {
         c->energyConsumptionSpeed *= 2.0f;
         c->energyRegenSpeed = 0.2f;

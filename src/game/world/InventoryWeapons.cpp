@@ -212,7 +212,7 @@ void Inventory::InDarkArea() {
     if (Player* own = OwnPlayer())
         if (Eye* eye = own->eye.Get();
             !eye || (eye->currentState != EyeState::Item && eye->currentState != EyeState::DarkArea))
-            BeEye(static_cast<int>(EyeState::DarkArea));
+            BeEye(EyeState::DarkArea);
     if (LightShown() && HasInputAuthority()) ProvokeSmilers(true);
 }
 
@@ -220,7 +220,7 @@ void Inventory::OutOfDarkArea() {
     inDarkArea = false;
     if (Player* own = OwnPlayer())
         if (Eye* eye = own->eye.Get(); eye && eye->currentState == EyeState::DarkArea)
-            BeEye(static_cast<int>(EyeState::Normal));
+            BeEye(EyeState::Normal);
     if (HasInputAuthority()) ProvokeSmilers(false);
 }
 

@@ -234,6 +234,28 @@ TEST_F(PickUpAndUseTest, ChipsStopCountingAtTwoThousandButThePileIsStillTaken) {
     }
 }
 
+TEST_F(PickUpAndUseTest, TerminalIsEnteredWithTheUseKeyAndLeftWithCancel) {
+    Peer& ann = AddPeer("ann");
+    const net::NetworkId terminal = SpawnItem(ann, "Templates/Items/OfficeTerminal.json", Ahead(ann, 0.8f), 0);
+    const plat::Vector3 at = ann.In([&] { return ann.Find(terminal)->gameObject->transform.Position(); });
+    ASSERT_TRUE(LookAt(ann, at + plat::Vector3{0, 0.3f, 0}));
+    Frames(2);
+    ann.In([&] {
+        const game::LangStrings& s = game::LangStrings::Get();
+        EXPECT_EQ(testing_support::TextOf(UIStuff::Get().actionText), s.hintUse + " Office Terminal");
+    });
+    Tap(ann, plat::KeyCode::E);
+    ann.In([&] {
+        EXPECT_TRUE(CommonVars::Get().usingTerminal);
+        EXPECT_FALSE(ann.Mine()->gameObject->ActiveSelf()) << "the terminal's view replaces the player";
+    });
+    Tap(ann, plat::KeyCode::Escape);
+    ann.In([&] {
+        EXPECT_FALSE(CommonVars::Get().usingTerminal);
+        EXPECT_TRUE(ann.Mine()->gameObject->ActiveSelf());
+    });
+}
+
 TEST(ChipsOfChargeTest, RoundsUpAndRejectsWhatIsNotANumberOfChips) {
     const struct {
         float charge;
