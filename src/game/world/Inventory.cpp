@@ -270,16 +270,20 @@ std::string Inventory::LocalizedHint(const Item& item) {
 }
 
 std::string Inventory::LookHint(const Item& item, const std::string& name, bool persian) {
+    return LookHint(item.itemName, item.collectible, item.SafeCharge(), item.access.Get(), name, persian);
+}
+
+std::string Inventory::LookHint(Items kind, bool collectible, float charge, std::string_view access,
+                                const std::string& name, bool persian) {
     const LangStrings& s = LangStrings::Get();
-    const float charge = item.SafeCharge();
     const std::string count = charge > 1 ? " (" + plat::FormatShortest(charge) + ")" : std::string();
-    if (!item.access.Get().empty()) return name + " (" + item.access.Get() + ")";
-    if (item.itemName == Items::Flashlight || item.itemName == Items::SquirtGun) {
+    if (!access.empty()) return name + " (" + std::string(access) + ")";
+    if (kind == Items::Flashlight || kind == Items::SquirtGun) {
         const std::string percent = " (" + plat::FormatFixed(charge, 0) + "%)";
         return persian ? name + percent + " " + s.hintPick : s.hintPick + " " + name + percent;
     }
-    if (item.collectible) return persian ? name + count + " " + s.hintPick : s.hintPick + " " + name + count;
-    if (item.itemName == Items::Door) return persian ? "از " + name + count + " " : name + count;
+    if (collectible) return persian ? name + count + " " + s.hintPick : s.hintPick + " " + name + count;
+    if (kind == Items::Door) return persian ? "از " + name + count + " " : name + count;
     return persian ? "از " + name + count + " " + s.hintUse + " " : s.hintUse + " " + name + count;
 }
 

@@ -124,6 +124,8 @@ public:
     static bool ClearsActionText(std::string_view sceneName);
     // The look hint of an item for a locale ("Persian (fa)" reverses the order).
     static std::string LookHint(const Item& item, const std::string& name, bool persian);
+    static std::string LookHint(Items kind, bool collectible, float charge, std::string_view access,
+                                const std::string& name, bool persian);
     // The backpack's kind of a display name, if it is one.
     static std::optional<Items> KindOfDisplayName(std::string_view name);
     static const char* DisplayNameOf(Items kind);
