@@ -35,6 +35,7 @@
 #include "game/world/DarkArea.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
+#include "game/world/InfoShower.h"
 #include "game/world/Inventory.h"
 #include "game/world/InventoryUtil.h"
 #include "game/world/Item.h"
@@ -53,6 +54,7 @@ plat::TypeRegistry Build() {
     types.Register<DarkArea>("DarkArea");
     types.Register<Entity>("Entity");
     types.Register<Eye>("Eye");
+    types.Register<InfoShower>("InfoShower");
     types.Register<FollowButDontRotateLOL>("FollowButDontRotateLOL");
     types.Register<FootstepPlayer>("FootstepPlayer");
     types.Register<GameManager>("GameManager");

@@ -8,6 +8,7 @@
 #include "game/core/SpawnerEntity.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/ui/Localization.h"
 
 namespace game {
 
@@ -21,6 +22,7 @@ public:
 
     // Scene values.
     std::string entityName;
+    plat::ui::LocalizedString displayName;
     int32_t maximumNumber = 0;
     plat::Ref<plat::GameObject> smilerFace;
 
@@ -40,6 +42,7 @@ public:
 
     static void Describe(auto& t) {
         t.Field("entityName", &Entity::entityName);
+        t.Field("displayName", &Entity::displayName);
         t.Field("maximumNumber", &Entity::maximumNumber);
         t.Field("smilerFace", &Entity::smilerFace);
         t.Field("hp", &Entity::hp);

@@ -1,6 +1,6 @@
-// Weapons in the real "Level 0" with two peers: strikes at monsters and
-// players through the use key, the flashlight's battery, and the dark areas
-// that set a Smiler on a lit player.
+// Weapons in the real "Level 0" with two peers: the look hint for players
+// and monsters, strikes at monsters and players through the use key, the
+// flashlight's battery, and the dark areas that set a Smiler on a lit player.
 #include "InventoryPeers.h"
 #include "game/core/LangStrings.h"
 #include "game/world/DarkArea.h"
@@ -50,7 +50,7 @@ protected:
 TEST_F(WeaponsTest, KnifeStrikeCountsOncePerCooldownOnEveryPeer) {
     Peer& ann = AddPeer("ann");
     Peer& ben = AddPeer("ben");
-    const net::NetworkId monster = SpawnMonster(ben, ann, "Templates/Entities/Duller.json", 1.2f);
+    const net::NetworkId monster = SpawnMonster(ben, ann, "Templates/Entities/SkinStealer.json", 1.2f);
     ASSERT_NE(Monster(ann, monster), nullptr);
     EquipWithKey(ann, Items::Knife);
     Frames(5);
@@ -78,6 +78,26 @@ TEST_F(WeaponsTest, KnifeStrikeCountsOncePerCooldownOnEveryPeer) {
     Tap(ann, plat::KeyCode::E);
     Frames(10);
     EXPECT_FLOAT_EQ(Monster(ben, monster)->hp.Get(), 20);
+}
+
+TEST_F(WeaponsTest, LookingAtPlayersAndMonstersNamesThem) {
+    Peer& ann = AddPeer("ann");
+    Peer& ben = AddPeer("ben");
+    const game::LangStrings& s = ann.In([] { return std::cref(game::LangStrings::Get()); });
+    auto action = [&] { return ann.In([&] { return testing_support::TextOf(UIStuff::Get().actionText); }); };
+    const plat::Vector3 front = Ahead(ann, 3.0f);
+    ben.In([&] { ben.Mine()->TeleportTo(front, plat::Quaternion::Identity()); });
+    Frames(20);
+    EXPECT_EQ(action(), s.hintPlayer + "\nben");
+    // Ben steps aside: a monster stands behind where he was.
+    ben.In([&] { ben.Mine()->TeleportTo(front + plat::Vector3{4, 0, 0}, plat::Quaternion::Identity()); });
+    SpawnMonster(ben, ann, "Templates/Entities/SkinStealer.json", 5.0f);
+    Frames(20);
+    EXPECT_EQ(action(), s.hintHostileEntity + "\nSkin Stealer");
+    // Looking at the floor close by: nothing to name, and the hint goes.
+    ASSERT_TRUE(LookAt(ann, Ahead(ann, 0.3f)));
+    Frames(5);
+    EXPECT_EQ(action(), "");
 }
 
 TEST_F(WeaponsTest, StrikesAtPlayersOnlyShowTheFriendlyFireNotice) {
