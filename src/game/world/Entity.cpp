@@ -1,7 +1,5 @@
 #include "game/world/Entity.h"
 
-#include <cmath>
-
 #include "game/core/CommonVars.h"
 #include "game/core/Player.h"
 #include "game/world/Eye.h"
@@ -14,10 +12,8 @@ Entity::Entity() {
 }
 
 void Entity::RPC_Hit(int32_t damage, plat::Ref<plat::net::NetworkObject>) {
-    if (entityName == kSmiler || damage <= 0) return;
-    // The death markers (-1 asked, -2 dead) are not hit again.
-    if (hp.Get() < 0) return;
-    hp = std::max(0.0f, hp.Get() - static_cast<float>(damage));
+    if (entityName == kSmiler) return;
+    hp = hp.Get() - static_cast<float>(damage);
 }
 
 void Entity::RPC_SetSmilerAttackState(plat::Ref<plat::net::NetworkObject> targetPlayer, bool attack) {
