@@ -25,11 +25,11 @@ void GameManager::OnCreate() {
 void GameManager::OnStart() {
     CommonVars& vars = CommonVars::Get();
     vars.gameManager.Reset(this);
-    vars.inputManager.Reset(GetWorld().FindObjectOfType<InputManager>());
+    vars.inputManager.Reset(FindObjectOfType<InputManager>());
     vars.oneFrame = plat::EndOfFrame{};
     vars.oneSec = plat::WaitSeconds{1.0f};
     if (setOurPlayerToPlayerTag) {
-        plat::GameObject* tagged = GetWorld().FindWithTag("Player");
+        plat::GameObject* tagged = FindWithTag("Player");
         vars.ourPlayer.Reset(tagged ? tagged->GetComponent<Player>() : nullptr);
     }
 }
@@ -37,18 +37,18 @@ void GameManager::OnStart() {
 void GameManager::LevelLoaded(const plat::SceneInfo& scene, plat::LoadSceneMode) {
     if (IsMenuLikeScene(scene.name)) return;
     CommonVars& vars = CommonVars::Get();
-    plat::GameObject* parent = GetWorld().FindWithTag("PlayersParent");
+    plat::GameObject* parent = FindWithTag("PlayersParent");
     vars.playersParent.Reset(parent ? &parent->transform : nullptr);
-    vars.inputManager.Reset(GetWorld().FindObjectOfType<InputManager>());
+    vars.inputManager.Reset(FindObjectOfType<InputManager>());
     autoKickTimer = kArmSeconds;
     kickState = KickState::Counting;
 }
 
 void GameManager::OnUpdate() {
-    if (IsMenuLikeScene(GetWorld().ActiveScene().name)) return;
+    if (IsMenuLikeScene(ActiveScene().name)) return;
     if (kickState == KickState::Counting) {
         if (autoKickTimer > 0) {
-            autoKickTimer -= GetWorld().GetTime().DeltaTime();
+            autoKickTimer -= GetTime().DeltaTime();
             if (autoKickTimer < kWarnBelowSeconds)
                 SetAutoKickText("YOU WILL BE AUTO KICKED\nDUE TO INACTIVITY IN " + plat::FormatN0(autoKickTimer) +
                                 " SECONDS...");
@@ -56,7 +56,7 @@ void GameManager::OnUpdate() {
             Kick();
         }
     }
-    if (GetWorld().GetInput().AnyKeyDown()) {
+    if (DeviceInput().AnyKeyDown()) {
         autoKickTimer = kAfterKeySeconds;
         kickState = KickState::Counting;
         SetAutoKickText("");
@@ -66,11 +66,11 @@ void GameManager::OnUpdate() {
 void GameManager::Kick() {
     kickState = KickState::Fired;
     autoKickTimer = -2;
-    plat::Input& input = GetWorld().GetInput();
+    plat::Input& input = DeviceInput();
     if (!input.CursorVisible()) input.SetCursorVisible(true);
-    auto* netManager = GetWorld().FindObjectOfType<NetManager>();
+    auto* netManager = FindObjectOfType<NetManager>();
     if (!netManager) {
-        GetWorld().GetLog().Error("No NetManager to return to the menu with");
+        GetLog().Error("No NetManager to return to the menu with");
         return;
     }
     netManager->LoadLevel(1, plat::net::StartArgs{}, false, true);

@@ -96,7 +96,7 @@ void UIStuffSetter::LanguageUpdated(const plat::ui::StringTable& table) {
 
 void UIStuffSetter::OnUpdate() {
     if (!fadeImageEffect) return;
-    const float dt = GetWorld().GetTime().DeltaTime();
+    const float dt = GetTime().DeltaTime();
     if (fadeOut) {
         t += dt * 0.5f;
         fadeImageEffect->postExposure = exposureDefault + std::clamp(t, 0.0f, 1.0f) * (-7 - exposureDefault);
@@ -124,7 +124,7 @@ void UIStuffSetter::InitializationRepeat() {
 
 void UIStuffSetter::RageQuit() {
     if (auto* panel = UIStuff::Get().loadingPanel.Get()) panel->SetActive(true);
-    GetWorld().App().Quit();
+    App().Quit();
 }
 
 void UIStuffSetter::YesAction() {
@@ -140,7 +140,7 @@ void UIStuffSetter::LockCursorIfItWasLocked() {
 
 void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
     if (AccountInfo::Get().offlineMode) {
-        GetWorld().GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
+        GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
         return;
     }
     if (HasMadeCharacter()) {

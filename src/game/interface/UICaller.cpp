@@ -174,7 +174,7 @@ net::StartArgs UICaller::SessionArgs(net::GameMode mode, std::string name, int s
     net::StartArgs args;
     args.mode = mode;
     args.sessionName = std::move(name);
-    if (plat::GameObject* holder = GetWorld().FindWithTag("NetManager"))
+    if (plat::GameObject* holder = FindWithTag("NetManager"))
         args.sceneManager.Reset(holder->GetComponent<net::NetworkSceneManager>());
     args.scene = net::SceneRef{sceneIndex};
     args.customLobbyName = NetManager::kLobbyName;
@@ -185,7 +185,7 @@ net::StartArgs UICaller::SessionArgs(net::GameMode mode, std::string name, int s
 
 void UICaller::PlayPublicGame() {
     if (BanCheck()) return;
-    const std::string scene = GetWorld().ActiveScene().name;
+    const std::string scene = ActiveScene().name;
     if (!InMenuOrStartup(scene) && !CommonVars::Get().died) return;
     if (NetManager* manager = FindNetManager()) manager->CheckUserInfoThenLoadLevel(-1, net::StartArgs{}, true, false);
 }
@@ -275,7 +275,7 @@ void UICaller::AskIfQuitTheGame() {
 
 void UICaller::QuitTheGame() {
     UIStuff::ShowLoading("Bye! Come back soon :)");
-    GetWorld().App().Quit();
+    App().Quit();
 }
 
 void UICaller::ComingSoon() {
@@ -284,11 +284,11 @@ void UICaller::ComingSoon() {
 }
 
 void UICaller::CameraNextPlayer() {
-    if (auto* camera = GetWorld().FindObjectOfType<PlayerCamera>(true)) camera->NextPlayer();
+    if (auto* camera = FindObjectOfType<PlayerCamera>(true)) camera->NextPlayer();
 }
 
 void UICaller::CameraPrevPlayer() {
-    if (auto* camera = GetWorld().FindObjectOfType<PlayerCamera>(true)) camera->PreviousPlayer();
+    if (auto* camera = FindObjectOfType<PlayerCamera>(true)) camera->PreviousPlayer();
 }
 
 void UICaller::PrivateGameStart() {
@@ -312,9 +312,9 @@ bool UICaller::IsOpenableLink(std::string_view link) {
 }
 
 void UICaller::AskIfOpenThisLink(std::string link) {
-    if (link == kWikiLinkKey) link = WikiLinkOf(GetWorld().ActiveScene().name);
+    if (link == kWikiLinkKey) link = WikiLinkOf(ActiveScene().name);
     if (!IsOpenableLink(link)) {
-        GetWorld().GetLog().Warn("A link that is not an http(s) address was not offered: " +
+        GetLog().Warn("A link that is not an http(s) address was not offered: " +
                                  plat::web::WithoutQuery(link));
         linkToOpen.clear();
         return;
@@ -330,12 +330,12 @@ void UICaller::AskIfOpenThisLink(std::string link) {
 
 void UICaller::OpenTheLink() {
     if (!IsOpenableLink(linkToOpen)) {
-        GetWorld().GetLog().Warn("A link that is not an http(s) address was not opened");
+        GetLog().Warn("A link that is not an http(s) address was not opened");
         return;
     }
     StartRoutine(EnableLoadingPanelForASec());
     // The system's handler gets the address as one argument, never a shell.
-    GetWorld().App().OpenUrl(linkToOpen);
+    App().OpenUrl(linkToOpen);
 }
 
 plat::Routine UICaller::EnableLoadingPanelForASec() {
@@ -392,7 +392,7 @@ plat::Routine UICaller::LockOrUnlockAfterASecond() {
     Item* item = car.Get();
     net::NetworkRunner* runner = item ? item->Runner() : nullptr;
     if (!runner) co_return;  // no car: nothing to lock
-    const double asked = GetWorld().GetTime().TimeSeconds();
+    const double asked = GetTime().TimeSeconds();
     item->AssignProperAuthority(runner->LocalPlayer(), "", false);
     const plat::WaitSeconds second{1.0f};
     co_await second;
@@ -443,7 +443,7 @@ plat::Routine UICaller::CarDespawnAndSpawn() {
     if (vars.ourCar) co_await second;  // the old car goes first
 
     Player* me = vars.ourPlayer.Get();
-    ObjectSpawner* spawner = GetWorld().FindObjectOfType<ObjectSpawner>(true);
+    ObjectSpawner* spawner = FindObjectOfType<ObjectSpawner>(true);
     net::NetworkRunner* runner = vars.netRunner.Get();
     if (!me || !spawner || !runner) co_return;
     const auto& skins = AccountInfo::Get().equipped_skins;

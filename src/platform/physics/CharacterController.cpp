@@ -78,7 +78,7 @@ void CharacterController::OnEnable() {
 void CharacterController::OnDestroy() {
     if (physics) physics->Unregister(*this);
     if (CapsuleCollider* cap = capsule.Get())
-        if (!cap->gameObject->IsDead()) GetWorld().Destroy(cap->gameObject);
+        if (!cap->gameObject->IsDead()) Destroy(cap->gameObject);
 }
 
 // ---------------------------------------------------------------- shape and look
