@@ -6,7 +6,12 @@
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 
 namespace game {
@@ -18,7 +23,7 @@ bool GameManager::IsMenuLikeScene(std::string_view name) {
 void GameManager::OnCreate() {
     // Subscribed from creation so that this level's own load arms the kick;
     // the token goes with the component.
-    sceneLoadedToken = GetWorld().Scenes().sceneLoaded.Subscribe(
+    sceneLoadedToken = Scenes().sceneLoaded.Subscribe(
         [this](const plat::SceneInfo& scene, plat::LoadSceneMode mode) { LevelLoaded(scene, mode); });
 }
 

@@ -155,7 +155,7 @@ void NetCallbacks::AddSessionButton(const net::SessionInfo& session) {
     if (!list) return;
     for (plat::Transform* child : list->Children())
         if (child->gameObject->Name() == session.name) return;
-    plat::GameObject* button = GetWorld().Instantiate(sessionButton, list);
+    plat::GameObject* button = Scenes().Instantiate(sessionButton, list);
     if (!button) return;
     button->SetName(session.name);
     tempSpawnedSessionButton.Reset(button);

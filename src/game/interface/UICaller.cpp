@@ -14,7 +14,13 @@
 #include "game/core/PlayerCamera.h"
 #include "game/core/UIStuff.h"
 #include "game/world/Item.h"
-#include "platform/core/World.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/RichText.h"
@@ -63,15 +69,13 @@ std::vector<std::string> EquippedEmotes(std::string_view emotes) {
     return out;
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Start and every frame
 
 void UICaller::OnStart() {
-    plat::World& world = GetWorld();
-    const std::string scene = world.ActiveScene().name;
+    const std::string scene = ActiveScene().name;
     CommonVars& vars = CommonVars::Get();
 
     // 1. A banned account sees why (or, in the menu, the appeal).
@@ -112,7 +116,6 @@ void UICaller::OnStart() {
 
 void UICaller::OnUpdate() {
     if (inMenu) return;
-    plat::World& world = GetWorld();
     CommonVars& vars = CommonVars::Get();
     Player* me = vars.ourPlayer.Get();
 
@@ -125,7 +128,7 @@ void UICaller::OnUpdate() {
 
     InputManager* input = vars.inputManager.Get();
     // 3. Pause.
-    if ((input && input->pause) || world.GetInput().GetButtonDown("Cancel")) PauseOrUnpause(!vars.paused);
+    if ((input && input->pause) || DeviceInput().GetButtonDown("Cancel")) PauseOrUnpause(!vars.paused);
 
     // 4. The horn key on foot opens or closes the emote panel.
     if (!me || !input || !input->horn) return;
@@ -162,11 +165,10 @@ bool UICaller::BanCheck() {
 }
 
 NetManager* UICaller::FindNetManager() {
-    plat::World& world = GetWorld();
-    if (plat::GameObject* tagged = world.FindWithTag("NetManager"))
+    if (plat::GameObject* tagged = FindWithTag("NetManager"))
         if (auto* manager = tagged->GetComponent<NetManager>()) return manager;
-    NetManager* manager = world.FindObjectOfType<NetManager>(true);
-    if (!manager) world.GetLog().Error("No NetManager to start the session with");
+    NetManager* manager = FindObjectOfType<NetManager>(true);
+    if (!manager) GetLog().Error("No NetManager to start the session with");
     return manager;
 }
 
@@ -261,7 +263,7 @@ void UICaller::AskIfGoBackToLoginMenu() {
             if (!hub) return;
             hub->ShutDownTheRunner();
             UIStuff::ShowLoading("Loading login menu...");
-            hub->GetWorld().LoadScene(0);
+            hub->Scenes().LoadScene(0);
         });
 }
 
@@ -401,16 +403,15 @@ plat::Routine UICaller::LockOrUnlockAfterASecond() {
 
     // The access value is shared state: it is written only once this client
     // holds the car, else the write would be lost and the toast would lie.
-    plat::World& world = GetWorld();
-    const plat::Until held{[car, &world, asked] {
+    const plat::Until held{[this, car, asked] {
         const Item* c = car.Get();
-        return !c || c->HasStateAuthority() || world.GetTime().TimeSeconds() - asked >= kCarAuthorityWaitSeconds;
+        return !c || c->HasStateAuthority() || GetTime().TimeSeconds() - asked >= kCarAuthorityWaitSeconds;
     }};
     co_await held;
     item = car.Get();
     if (!item) co_return;
     if (!item->HasStateAuthority()) {
-        world.GetLog().Warn("The car's lock was not changed: this client never got the car");
+        GetLog().Warn("The car's lock was not changed: this client never got the car");
         co_return;
     }
     const std::string& me = AccountInfo::Get().username;

@@ -20,6 +20,7 @@ void Component::Destroy(Component* component) const { GetWorld().Destroy(compone
 GameObject* Component::FindWithTag(std::string_view tag) const { return GetWorld().FindWithTag(tag); }
 GameObject* Component::Find(std::string_view nameOrPath) const { return GetWorld().Find(nameOrPath); }
 SceneInfo Component::ActiveScene() const { return GetWorld().ActiveScene(); }
+SceneManager& Component::Scenes() const { return GetWorld().Scenes(); }
 void Component::ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
     GetWorld().ForEachObject(fn, includeInactive);
 }

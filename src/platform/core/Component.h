@@ -20,6 +20,7 @@ class Collider;
 struct Collision;
 struct ComponentType;
 struct SceneInfo;
+class SceneManager;
 class Log;
 class Time;
 class Input;
@@ -80,6 +81,8 @@ public:
     // By exact name, or by a path from a root when the name holds "/".
     GameObject* Find(std::string_view nameOrPath) const;
     SceneInfo ActiveScene() const;  // SceneInfo is in SceneGraph.h
+    // Loading scenes and instantiating templates (SceneManager.h).
+    SceneManager& Scenes() const;
     // Visits objects depth-first in scene order; return false to stop.
     void ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const;
     // The visitors below take auto& so that GameObject need only be complete
