@@ -15,6 +15,9 @@ Assets& Component::GetAssets() const { return GetWorld().GetAssets(); }
 Application& Component::App() const { return GetWorld().App(); }
 StateStore& Component::States() const { return GetWorld().States(); }
 
+GameObject* Component::CreateGameObject(std::string name, Transform* parent) const {
+    return GetWorld().CreateGameObject(std::move(name), parent);
+}
 void Component::Destroy(GameObject* obj) const { GetWorld().Destroy(obj); }
 void Component::Destroy(Component* component) const { GetWorld().Destroy(component); }
 GameObject* Component::FindWithTag(std::string_view tag) const { return GetWorld().FindWithTag(tag); }

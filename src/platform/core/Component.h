@@ -5,6 +5,7 @@
 // hierarchy), OnEnable, OnStart (once, before the first update), OnUpdate,
 // OnLateUpdate, OnFixedStep, OnDisable, OnDestroy (only if OnCreate ran).
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,7 +75,8 @@ public:
         return States().Find<T>();
     }
 
-    // ---- the world's objects (active scene first, the persistent objects last) ----
+    // ---- the world's objects (finding: active scene first, the persistent objects last) ----
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr) const;
     void Destroy(GameObject* obj) const;
     void Destroy(Component* component) const;
     GameObject* FindWithTag(std::string_view tag) const;
