@@ -57,7 +57,7 @@ public:
     void StopAllRoutines();
     RoutineHandle InvokeAfter(float seconds, std::function<void()> action);
 
-    // ---- the world's services, without the whole world ----
+    // ---- its world's services (a source includes the header of each one it uses) ----
     Log& GetLog() const;
     Time& GetTime() const;
     Input& DeviceInput() const;  // keys, pointer and axes (not a network tick's input)
@@ -75,7 +75,7 @@ public:
         return States().Find<T>();
     }
 
-    // ---- the world's objects (finding: active scene first, the persistent objects last) ----
+    // ---- its world's objects (finding: active scene first, the persistent objects last) ----
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr) const;
     void Destroy(GameObject* obj) const;
     void Destroy(Component* component) const;
