@@ -6,8 +6,13 @@
 #include "game/core/AccountInfo.h"
 #include "game/core/LangStrings.h"
 #include "game/core/NetManager.h"
+#include "platform/core/Application.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Localization.h"
 
 namespace game {
@@ -26,8 +31,7 @@ bool HasMadeCharacter() {
 }  // namespace
 
 void UIStuffSetter::OnEnable() {
-    plat::World& world = GetWorld();
-    const std::string scene = world.ActiveScene().name;
+    const std::string scene = ActiveScene().name;
 
     // 1. The car key of the car levels.
     if (scene == "The Hub" || scene == "Level 69") {
@@ -43,12 +47,12 @@ void UIStuffSetter::OnEnable() {
     }
 
     // 2. Strings follow the table, now and after every language change.
-    languageToken = world.State<plat::ui::Localization>().OnTableChanged(
+    languageToken = State<plat::ui::Localization>().OnTableChanged(
         [this](const plat::ui::StringTable& table) { LanguageUpdated(table); });
 
     // 3. The exposure fade needs the scene's post-processing volume.
     fadeImageEffect = nullptr;
-    for (auto* volume : world.FindObjectsOfType<plat::Volume>())
+    for (auto* volume : FindObjectsOfType<plat::Volume>())
         if (auto* adjustments = volume->GetColorAdjustments()) {
             fadeImageEffect = adjustments;
             fadeIn = true;
@@ -96,7 +100,7 @@ void UIStuffSetter::LanguageUpdated(const plat::ui::StringTable& table) {
 
 void UIStuffSetter::OnUpdate() {
     if (!fadeImageEffect) return;
-    const float dt = GetWorld().GetTime().DeltaTime();
+    const float dt = GetTime().DeltaTime();
     if (fadeOut) {
         t += dt * 0.5f;
         fadeImageEffect->postExposure = exposureDefault + std::clamp(t, 0.0f, 1.0f) * (-7 - exposureDefault);
@@ -116,15 +120,14 @@ void UIStuffSetter::OnUpdate() {
 }
 
 void UIStuffSetter::InitializationRepeat() {
-    plat::World& world = GetWorld();
-    for (auto* netManager : world.FindObjectsOfType<NetManager>(true))
-        if (netManager->gameObject->Persistent()) world.Destroy(netManager->gameObject);
-    world.LoadScene(0);
+    for (auto* netManager : FindObjectsOfType<NetManager>(true))
+        if (netManager->gameObject->Persistent()) Destroy(netManager->gameObject);
+    Scenes().LoadScene(0);
 }
 
 void UIStuffSetter::RageQuit() {
     if (auto* panel = UIStuff::Get().loadingPanel.Get()) panel->SetActive(true);
-    GetWorld().App().Quit();
+    App().Quit();
 }
 
 void UIStuffSetter::YesAction() {
@@ -140,7 +143,7 @@ void UIStuffSetter::LockCursorIfItWasLocked() {
 
 void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
     if (AccountInfo::Get().offlineMode) {
-        GetWorld().GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
+        GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
         return;
     }
     if (HasMadeCharacter()) {
@@ -154,7 +157,7 @@ void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
 // panel: the menu stays, with the unknown-error pair.
 plat::Routine UIStuffSetter::LoadTheStartupCutscene() {
     UIStuff::ShowLoading("Loading the startup cutscene...");
-    auto load = GetWorld().LoadScene("Scenes/Brasquell Headquarters");
+    auto load = Scenes().LoadScene("Scenes/Brasquell Headquarters");
     co_await load;
     if (!load->Cancelled()) co_return;
     const LangStrings& s = LangStrings::Get();

@@ -8,7 +8,7 @@
 #include "game/core/UIStuff.h"
 #include "game/world/InventoryUtil.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/SceneGraph.h"
 #include "platform/ui/Text.h"
 
 namespace game {
@@ -24,7 +24,6 @@ bool Inventory::ClearsActionText(std::string_view sceneName) {
 void Inventory::OnStart() { StartRoutine(StartInventory()); }
 
 plat::Routine Inventory::StartInventory() {
-    plat::World& world = GetWorld();
     plat::Until entered{[this] { return IsEntered(); }};
     co_await entered;
     if (!HasInputAuthority()) co_return;
@@ -43,7 +42,7 @@ plat::Routine Inventory::StartInventory() {
     if (auto* action = ui.actionText.Get()) action->gameObject->SetActive(true);
     plat::EndOfFrame frameEnd = CommonVars::Get().oneFrame.value_or(plat::EndOfFrame{});
     co_await frameEnd;
-    if (ClearsActionText(world.ActiveScene().name))
+    if (ClearsActionText(ActiveScene().name))
         if (auto* action = ui.actionText.Get()) action->SetText("");
     if (store) {
         store->FillFromInventoryString(AccountInfo::Get().inventory);
