@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ObjectSearch.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/core/StateStore.h"
@@ -87,29 +88,14 @@ public:
     SceneManager& Scenes() const;
     // Visits objects depth-first in scene order; return false to stop.
     void ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const;
-    // The visitors below take auto& so that GameObject need only be complete
-    // where these are used.
+    // The first or every component of a type (ObjectSearch.h).
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        T* found = nullptr;
-        ForEachObject(
-            [&](auto& o) {
-                found = o.template GetComponent<T>();
-                return found == nullptr;
-            },
-            includeInactive);
-        return found;
+        return FindFirstOfType<T>(*this, includeInactive);
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-        std::vector<T*> out;
-        ForEachObject(
-            [&](auto& o) {
-                for (auto* c : o.template GetComponents<T>()) out.push_back(c);
-                return true;
-            },
-            includeInactive);
-        return out;
+        return FindAllOfType<T>(*this, includeInactive);
     }
 
     // Lifecycle hooks.

@@ -17,6 +17,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectSearch.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Project.h"
 #include "platform/core/Random.h"
@@ -111,25 +112,11 @@ public:
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        T* found = nullptr;
-        ForEachObject(
-            [&](GameObject& o) {
-                found = o.GetComponent<T>();
-                return found == nullptr;
-            },
-            includeInactive);
-        return found;
+        return FindFirstOfType<T>(*this, includeInactive);
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-        std::vector<T*> out;
-        ForEachObject(
-            [&](GameObject& o) {
-                for (auto* c : o.GetComponents<T>()) out.push_back(c);
-                return true;
-            },
-            includeInactive);
-        return out;
+        return FindAllOfType<T>(*this, includeInactive);
     }
 
     // ---- scenes ----
