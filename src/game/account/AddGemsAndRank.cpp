@@ -12,7 +12,7 @@
 #include "game/core/UIStuff.h"
 #include "game/world/InventoryUtil.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/Time.h"
 
 namespace game {
 
@@ -107,8 +107,8 @@ void AddGemsAndRank::UploadProgress(bool skipTheWinPanel) {
 }
 
 void AddGemsAndRank::OnCreate() {
-    roundWonToken = GetWorld().State<UIStuff>().roundWon.Subscribe([this](bool skipTheWinPanel) {
-        if (GetWorld().State<UIStuff>().winPanel.Get() == gameObject) UploadProgress(skipTheWinPanel);
+    roundWonToken = State<UIStuff>().roundWon.Subscribe([this](bool skipTheWinPanel) {
+        if (State<UIStuff>().winPanel.Get() == gameObject) UploadProgress(skipTheWinPanel);
     });
 }
 
@@ -116,7 +116,7 @@ void AddGemsAndRank::OnUpdate() {
     if (!animateRank || !CommonVars::Get().netRunner) return;
     const AccountInfo& account = AccountInfo::Get();
     if (animatedRank >= static_cast<float>(account.rankRaw)) return;
-    animatedRank += kRankClimbPerSecond * GetWorld().GetTime().DeltaTime();
+    animatedRank += kRankClimbPerSecond * GetTime().DeltaTime();
     const float barValue = std::fmod(animatedRank, 1000.0f);
     if (plat::ui::Slider* slider = rankSlider.Get()) slider->Set(barValue);
     const LangStrings& s = LangStrings::Get();

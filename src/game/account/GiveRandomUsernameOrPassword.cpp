@@ -7,7 +7,7 @@
 #include "game/account/BackendIdentity.h"
 #include "game/account/BackendSettings.h"
 #include "platform/core/Random.h"
-#include "platform/core/World.h"
+#include "platform/core/Time.h"
 
 namespace game {
 
@@ -39,9 +39,9 @@ void GiveRandomUsernameOrPassword::GiveARandomUsername() {
         BackendSettings::ShowConfigurationError();
         return;
     }
-    const int pick = GetWorld().GetRandom().RangeInt(0, static_cast<int32_t>(kNamePrefixes.size()) - 1);
+    const int pick = GetRandom().RangeInt(0, static_cast<int32_t>(kNamePrefixes.size()) - 1);
     f->SetText(std::string(kNamePrefixes[static_cast<size_t>(pick)]) + NameSuffixOf(*suffix) +
-               LocalDateDigits(GetWorld().GetTime()));
+               LocalDateDigits(GetTime()));
 }
 
 }  // namespace game

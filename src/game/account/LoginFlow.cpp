@@ -9,7 +9,6 @@
 #include "game/core/LangStrings.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
 
 namespace game {
 

@@ -6,8 +6,10 @@
 #include "game/account/ReplyText.h"
 #include "game/core/LangStrings.h"
 #include "game/core/UIStuff.h"
+#include "platform/core/Application.h"
 #include "platform/core/Files.h"
-#include "platform/core/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 
 namespace game {
 
@@ -45,11 +47,11 @@ std::string SaveAndLoad::PathFor(std::string_view persistentDataPath) {
     return (std::filesystem::path(persistentDataPath) / kFileName).string();
 }
 
-void SaveAndLoad::OnEnable() { savePath = PathFor(GetWorld().App().persistentDataPath); }
+void SaveAndLoad::OnEnable() { savePath = PathFor(App().persistentDataPath); }
 
 bool SaveAndLoad::SaveAutoLoginInfo(bool autoLogin, std::string_view device_id) {
-    if (savePath.empty()) savePath = PathFor(GetWorld().App().persistentDataPath);
-    const int pick = GetWorld().GetRandom().RangeInt(1, 5);
+    if (savePath.empty()) savePath = PathFor(App().persistentDataPath);
+    const int pick = GetRandom().RangeInt(1, 5);
     std::string record(kMarker);
     record += autoLogin ? "|True|" : "|False|";
     record += device_id;
@@ -65,7 +67,7 @@ bool SaveAndLoad::SaveAutoLoginInfo(bool autoLogin, std::string_view device_id) 
 }
 
 std::vector<std::string> SaveAndLoad::LoadLoginInfo() {
-    if (savePath.empty()) savePath = PathFor(GetWorld().App().persistentDataPath);
+    if (savePath.empty()) savePath = PathFor(App().persistentDataPath);
     const LangStrings& s = LangStrings::Get();
     if (!plat::files::Exists(savePath)) {
         // Written once; a file that still is not there after a good write
@@ -94,7 +96,7 @@ std::vector<std::string> SaveAndLoad::LoadLoginInfo() {
 }
 
 std::vector<std::string> SaveAndLoad::ReadFailed(const std::string& description) {
-    GetWorld().GetLog().Error("Saved login file: " + description);
+    GetLog().Error("Saved login file: " + description);
     const LangStrings& s = LangStrings::Get();
     UIStuff::ShowError(s.errorFileOperationTitle, s.errorFileOperationText + description);
     return {description};

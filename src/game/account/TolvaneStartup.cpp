@@ -6,7 +6,9 @@
 #include "game/core/AccountInfo.h"
 #include "game/core/LangStrings.h"
 #include "game/core/UIStuff.h"
-#include "platform/core/World.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
 
 namespace game {
 
@@ -57,7 +59,7 @@ void TolvaneStartup::OnStart() {
         // peer that never loaded one (a tool, or a test of something else) just
         // shows the screens.
         if (!settings.loadError.empty()) BackendSettings::ShowConfigurationError();
-        else GetWorld().GetLog().Info("Start-up checks skipped: no deployment settings were loaded.");
+        else GetLog().Info("Start-up checks skipped: no deployment settings were loaded.");
         return;
     }
     gameName = settings.values->gameName;
@@ -95,7 +97,7 @@ void TolvaneStartup::ShowScreen(const std::string& name) {
     for (const auto& screen : screens)
         if (screen.name == name) target = &screen;
     if (!target) {
-        GetWorld().GetLog().Warn("Start-up screen '" + name + "' is not in the scene.");
+        GetLog().Warn("Start-up screen '" + name + "' is not in the scene.");
         return;
     }
     auto inTarget = [&](const plat::GameObject* o) {
@@ -178,7 +180,7 @@ void TolvaneStartup::OpenLoginMenu(bool offerLanguage) {
     Trigger(std::string(triggers::Go));
     if (plat::AudioSource* m = music.Get()) m->Play();
     if (plat::GameObject* prompt = languagePrompt.Get();
-        offerLanguage && prompt && !GetWorld().GetPrefs().HasKey("Language"))
+        offerLanguage && prompt && !GetPrefs().HasKey("Language"))
         prompt->SetActive(true);
     UIStuff::ShowNotification(LangStrings::Get().notifNoAutologin);
 }
@@ -219,7 +221,7 @@ plat::Routine TolvaneStartup::AutoLogin() {
 
 plat::Routine TolvaneStartup::Finish(bool logIt) {
     UIStuff::ShowLoading(kLoggedIn);
-    if (logIt) GetWorld().GetLog().Info(kLoggedIn);
+    if (logIt) GetLog().Info(kLoggedIn);
     co_await plat::WaitSeconds{0.1f};
     LoginFlow::StoreAuthValues(gameName);
     co_await plat::EndOfFrame{};
@@ -303,7 +305,7 @@ plat::Routine TolvaneStartup::ResetCodeCheckStart(std::string name, std::string 
 }
 
 void TolvaneStartup::PasteIntoResetCode() {
-    if (plat::ui::InputField* f = resetCode.Get()) f->SetText(GetWorld().App().GetClipboard());
+    if (plat::ui::InputField* f = resetCode.Get()) f->SetText(App().GetClipboard());
 }
 
 void TolvaneStartup::MakeResetCodeAllCaps() {

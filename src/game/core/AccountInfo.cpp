@@ -1,7 +1,7 @@
 #include "game/core/AccountInfo.h"
 
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/StateStore.h"
 
 namespace game {
 

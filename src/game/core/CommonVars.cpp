@@ -1,6 +1,6 @@
 #include "game/core/CommonVars.h"
 
-#include "platform/core/World.h"
+#include "platform/core/StateStore.h"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
+#include "platform/core/Time.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -105,7 +105,7 @@ void ControllerKCC::OnDisable() {
 }
 
 void ControllerKCC::GatherLook() {
-    const uint64_t frame = GetWorld().GetTime().FrameCount();
+    const uint64_t frame = GetTime().FrameCount();
     if (frame == lookFrame) return;
     lookFrame = frame;
     const plat::Vector2 look = InputManager::LookAxes(GetWorld());
@@ -117,7 +117,7 @@ void ControllerKCC::OnUpdate() {
     if (IsEntered() && HasInputAuthority()) GatherLook();
 
     if (lerp) {
-        t += GetWorld().GetTime().DeltaTime() * (b == 5 ? 5.0f : 2.0f);
+        t += GetTime().DeltaTime() * (b == 5 ? 5.0f : 2.0f);
         swayAmount = a + std::clamp(t, 0.0f, 1.0f) * (b - a);
         if (t > 1) {
             swayAmount = b;

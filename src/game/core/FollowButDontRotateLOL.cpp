@@ -1,7 +1,6 @@
 #include "game/core/FollowButDontRotateLOL.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
 
 namespace game {
 
@@ -28,13 +27,13 @@ void FollowButDontRotateLOL::Spawned() {
 
 // The tag left its player's hierarchy: it goes with its player.
 void FollowButDontRotateLOL::Despawned() {
-    if (detached && !gameObject->IsDead()) GetWorld().Destroy(gameObject);
+    if (detached && !gameObject->IsDead()) Destroy(gameObject);
 }
 
 void FollowButDontRotateLOL::OnLateUpdate() {
     plat::Transform* target = toFollow.Get();
     if (!target) {
-        if (detached && !inACar) GetWorld().Destroy(gameObject);  // the player is gone
+        if (detached && !inACar) Destroy(gameObject);  // the player is gone
         return;
     }
     if (!target->gameObject->ActiveInHierarchy() || inACar) return;

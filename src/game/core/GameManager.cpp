@@ -6,7 +6,12 @@
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 
 namespace game {
@@ -18,18 +23,18 @@ bool GameManager::IsMenuLikeScene(std::string_view name) {
 void GameManager::OnCreate() {
     // Subscribed from creation so that this level's own load arms the kick;
     // the token goes with the component.
-    sceneLoadedToken = GetWorld().Scenes().sceneLoaded.Subscribe(
+    sceneLoadedToken = Scenes().sceneLoaded.Subscribe(
         [this](const plat::SceneInfo& scene, plat::LoadSceneMode mode) { LevelLoaded(scene, mode); });
 }
 
 void GameManager::OnStart() {
     CommonVars& vars = CommonVars::Get();
     vars.gameManager.Reset(this);
-    vars.inputManager.Reset(GetWorld().FindObjectOfType<InputManager>());
+    vars.inputManager.Reset(FindObjectOfType<InputManager>());
     vars.oneFrame = plat::EndOfFrame{};
     vars.oneSec = plat::WaitSeconds{1.0f};
     if (setOurPlayerToPlayerTag) {
-        plat::GameObject* tagged = GetWorld().FindWithTag("Player");
+        plat::GameObject* tagged = FindWithTag("Player");
         vars.ourPlayer.Reset(tagged ? tagged->GetComponent<Player>() : nullptr);
     }
 }
@@ -37,18 +42,18 @@ void GameManager::OnStart() {
 void GameManager::LevelLoaded(const plat::SceneInfo& scene, plat::LoadSceneMode) {
     if (IsMenuLikeScene(scene.name)) return;
     CommonVars& vars = CommonVars::Get();
-    plat::GameObject* parent = GetWorld().FindWithTag("PlayersParent");
+    plat::GameObject* parent = FindWithTag("PlayersParent");
     vars.playersParent.Reset(parent ? &parent->transform : nullptr);
-    vars.inputManager.Reset(GetWorld().FindObjectOfType<InputManager>());
+    vars.inputManager.Reset(FindObjectOfType<InputManager>());
     autoKickTimer = kArmSeconds;
     kickState = KickState::Counting;
 }
 
 void GameManager::OnUpdate() {
-    if (IsMenuLikeScene(GetWorld().ActiveScene().name)) return;
+    if (IsMenuLikeScene(ActiveScene().name)) return;
     if (kickState == KickState::Counting) {
         if (autoKickTimer > 0) {
-            autoKickTimer -= GetWorld().GetTime().DeltaTime();
+            autoKickTimer -= GetTime().DeltaTime();
             if (autoKickTimer < kWarnBelowSeconds)
                 SetAutoKickText("YOU WILL BE AUTO KICKED\nDUE TO INACTIVITY IN " + plat::FormatN0(autoKickTimer) +
                                 " SECONDS...");
@@ -56,7 +61,7 @@ void GameManager::OnUpdate() {
             Kick();
         }
     }
-    if (GetWorld().GetInput().AnyKeyDown()) {
+    if (DeviceInput().AnyKeyDown()) {
         autoKickTimer = kAfterKeySeconds;
         kickState = KickState::Counting;
         SetAutoKickText("");
@@ -66,11 +71,11 @@ void GameManager::OnUpdate() {
 void GameManager::Kick() {
     kickState = KickState::Fired;
     autoKickTimer = -2;
-    plat::Input& input = GetWorld().GetInput();
+    plat::Input& input = DeviceInput();
     if (!input.CursorVisible()) input.SetCursorVisible(true);
-    auto* netManager = GetWorld().FindObjectOfType<NetManager>();
+    auto* netManager = FindObjectOfType<NetManager>();
     if (!netManager) {
-        GetWorld().GetLog().Error("No NetManager to return to the menu with");
+        GetLog().Error("No NetManager to return to the menu with");
         return;
     }
     netManager->LoadLevel(1, plat::net::StartArgs{}, false, true);

@@ -69,7 +69,7 @@ void SetActiveAll(const std::vector<plat::Ref<plat::GameObject>>& list, bool on)
 }  // namespace
 
 void InputManager::OnEnable() {
-    keyToken = GetWorld().State<plat::ui::UiSystem>().keyDown.Subscribe([this](plat::KeyCode key) {
+    keyToken = State<plat::ui::UiSystem>().keyDown.Subscribe([this](plat::KeyCode key) {
         if (waitingForInput) SetThisCustomInput(key);
     });
 }
@@ -116,7 +116,7 @@ void InputManager::OnUpdate() {
 }
 
 void InputManager::Poll() {
-    const plat::Input& in = GetWorld().GetInput();
+    const plat::Input& in = DeviceInput();
     if (!onScreenInput) {
         if (overrideDefaultInput) {
             for (const Binding& b : Bindings())
@@ -178,7 +178,7 @@ plat::Routine InputManager::ScreenInput(bool show) {
 }
 
 void InputManager::ShowOrHideVehicleInput(bool show, bool passenger) {
-    const bool level3 = GetWorld().ActiveScene().name == "Level 3";
+    const bool level3 = ActiveScene().name == "Level 3";
     if (onScreenInput) {
         onFootInput = !show;
         if (auto* walk = walkInput.Get()) walk->SetActive(!show);
@@ -254,7 +254,7 @@ void InputManager::SetThisCustomInput(plat::KeyCode what) {
                 if (auto* button = parent->gameObject->GetComponent<plat::ui::Button>()) button->interactable = true;
         }
         // Takes effect when an input manager next starts.
-        GetWorld().GetPrefs().SetString(b.preference, name);
+        GetPrefs().SetString(b.preference, name);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/NetManager.h"
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace game {
@@ -11,12 +11,11 @@ namespace game {
 namespace net = plat::net;
 
 void JoinSessionOfMyName::JoinSession() {
-    plat::World& world = GetWorld();
-    plat::GameObject* holder = world.FindWithTag("NetManager");
+    plat::GameObject* holder = FindWithTag("NetManager");
     NetManager* manager = holder ? holder->GetComponent<NetManager>() : nullptr;
     if (!manager) return;
     const std::string name = gameObject->Name();
-    const int index = NetManager::SessionNameSceneIndex(world, name);
+    const int index = NetManager::SessionNameSceneIndex(GetWorld(), name);
     net::StartArgs args;
     args.mode = net::GameMode::Shared;
     args.sessionName = name;

@@ -1,13 +1,13 @@
 #include "game/core/KeepGoingForward.h"
 
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
-#include "platform/core/World.h"
 
 namespace game {
 
 void KeepGoingForward::OnUpdate() {
     plat::Transform& me = GetTransform();
-    me.SetPosition(me.Position() + me.Forward() * (2.0f * GetWorld().GetTime().DeltaTime()));
+    me.SetPosition(me.Position() + me.Forward() * (2.0f * GetTime().DeltaTime()));
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "game/core/LangStrings.h"
 
-#include "platform/core/World.h"
+#include "platform/core/StateStore.h"
 
 #include <array>
 #include <cstddef>

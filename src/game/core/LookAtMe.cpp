@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
+#include "platform/core/Time.h"
 
 namespace game {
 
@@ -15,11 +15,11 @@ struct MainCameraOfFrame {
     plat::Ref<plat::Transform> camera;
 };
 
-plat::Transform* MainCamera(plat::World& world) {
-    MainCameraOfFrame& found = world.State<MainCameraOfFrame>();
-    if (const uint64_t frame = world.GetTime().FrameCount(); found.frame != frame) {
+plat::Transform* MainCamera(const plat::Component& asking) {
+    MainCameraOfFrame& found = asking.State<MainCameraOfFrame>();
+    if (const uint64_t frame = asking.GetTime().FrameCount(); found.frame != frame) {
         found.frame = frame;
-        plat::GameObject* main = world.FindWithTag("MainCamera");
+        plat::GameObject* main = asking.FindWithTag("MainCamera");
         found.camera.Reset(main ? &main->transform : nullptr);
     }
     return found.camera.Get();
@@ -34,7 +34,7 @@ void LookAtMe::OnLateUpdate() {
         return;
     }
     // Used from the next frame on.
-    theCamera.Reset(MainCamera(GetWorld()));
+    theCamera.Reset(MainCamera(*this));
 }
 
 }  // namespace game

@@ -4,7 +4,7 @@
 
 #include "game/core/CommonVars.h"
 #include "game/core/InputManager.h"
-#include "platform/core/World.h"
+#include "platform/core/Input.h"
 #include "platform/math/Vector.h"
 
 namespace game {
@@ -33,7 +33,7 @@ void MouseLook::OnEnable() {
 }
 
 void MouseLook::OnUpdate() {
-    const plat::Input& in = GetWorld().GetInput();
+    const plat::Input& in = DeviceInput();
     const bool look = holdDownMouseButtonToLook ? in.GetMouseButton(0) : !CommonVars::Get().chatOpen;
     if (!look) return;
     const plat::Vector2 axes = InputManager::LookAxes(GetWorld(), useOnScreenInputWheneverItsOn);

@@ -44,7 +44,7 @@ void NetCallbacks::OnStart() {
 
 NetManager* NetCallbacks::FindNetManager() {
     if (!netManager) {
-        if (plat::GameObject* holder = GetWorld().FindWithTag("NetManager"))
+        if (plat::GameObject* holder = FindWithTag("NetManager"))
             netManager.Reset(holder->GetComponent<NetManager>());
     }
     return netManager.Get();
@@ -155,7 +155,7 @@ void NetCallbacks::AddSessionButton(const net::SessionInfo& session) {
     if (!list) return;
     for (plat::Transform* child : list->Children())
         if (child->gameObject->Name() == session.name) return;
-    plat::GameObject* button = GetWorld().Instantiate(sessionButton, list);
+    plat::GameObject* button = Scenes().Instantiate(sessionButton, list);
     if (!button) return;
     button->SetName(session.name);
     tempSpawnedSessionButton.Reset(button);
@@ -176,7 +176,7 @@ void NetCallbacks::OnPlayerJoined(net::NetworkRunner& runner, net::PlayerRef pla
     // The local player is spawned by the scene's object spawner; a scene
     // without one spawns nothing.
     if (player != runner.LocalPlayer()) return;
-    if (auto* spawner = GetWorld().FindObjectOfType<ObjectSpawner>()) spawner->SpawnAPlayer(player);
+    if (auto* spawner = FindObjectOfType<ObjectSpawner>()) spawner->SpawnAPlayer(player);
 }
 
 void NetCallbacks::OnPlayerLeft(net::NetworkRunner&, net::PlayerRef) {
@@ -194,7 +194,7 @@ void NetCallbacks::OnPlayerLeft(net::NetworkRunner&, net::PlayerRef) {
         auto* text = Player::ScoreboardRowUsername(*row);
         if (!text || !present.count(text->text)) gone.push_back(row->gameObject);
     }
-    for (auto* row : gone) GetWorld().Destroy(row);
+    for (auto* row : gone) Destroy(row);
 }
 
 void NetCallbacks::OnInput(net::NetworkRunner&, net::NetworkInput& input) {

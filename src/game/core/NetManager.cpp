@@ -136,7 +136,7 @@ void NetManager::SetRegion() {
     // region. In the menu the menu session ends at once.
     net::NetworkRunner* runner = vars.netRunner.Get();
     if (!runner || !runner->IsRunning()) return;
-    if (GetWorld().ActiveScene().name != "Menu") return;
+    if (ActiveScene().name != "Menu") return;
     runner->Shutdown(net::ShutdownReason::Ok, true);
     vars.netRunner.Reset();
 }
@@ -146,7 +146,7 @@ void NetManager::SetRegion() {
 
 void NetManager::CheckUserInfoThenLoadLevel(int sceneName, net::StartArgs game, bool lobby, bool menu) {
     if (refreshRoutine || channel.Busy()) {
-        GetWorld().GetLog().Warn("An account refresh is already under way; this load request is ignored");
+        GetLog().Warn("An account refresh is already under way; this load request is ignored");
         return;
     }
     if (AccountInfo::Get().offlineMode) {
@@ -241,14 +241,14 @@ plat::Routine NetManager::Load(int sceneName, net::StartArgs game, bool lobby, b
         else ShowNetError(joined.reason);
     } else if (sceneName >= 0) {
         SetStatus("Connecting...");
-        GetWorld().GetInput().SetCursorVisible(true);
+        DeviceInput().SetCursorVisible(true);
         game.scene = GetSessionSceneRef(sceneName);
         net::StartResult started = co_await runner->StartGame(game);
         result = started;
         if (started.ok) SetStatus("Connected! Loading level...");
         else ShowNetError(started.reason);
     } else {
-        GetWorld().GetLog().Error("Didn't find a suitable game scene!");
+        GetLog().Error("Didn't find a suitable game scene!");
         if (runner) runner->Shutdown(net::ShutdownReason::SessionNotFound, false);
         co_await plat::NextFrame{};
         loadRoutine = {};  // the menu load below must not cancel this routine

@@ -1,11 +1,11 @@
 #include "game/core/PasteIntoMe.h"
 
-#include "platform/core/World.h"
+#include "platform/core/Application.h"
 
 namespace game {
 
 void PasteIntoMe::Paste() {
-    if (auto* field = myInputField.Get()) field->SetText(GetWorld().App().GetClipboard());
+    if (auto* field = myInputField.Get()) field->SetText(App().GetClipboard());
 }
 
 }  // namespace game

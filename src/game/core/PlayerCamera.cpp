@@ -4,7 +4,8 @@
 
 #include "game/core/CommonVars.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/Time.h"
 #include "platform/net/NetworkObject.h"
 
 namespace game {
@@ -12,11 +13,11 @@ namespace game {
 void PlayerCamera::OnUpdate() {
     if (const plat::Transform* target = cameraTarget.Get()) {
         plat::Transform& me = GetTransform();
-        const float k = std::clamp(GetWorld().GetTime().DeltaTime() * followPower, 0.0f, 1.0f);
+        const float k = std::clamp(GetTime().DeltaTime() * followPower, 0.0f, 1.0f);
         me.SetPosition(me.Position() + (target->Position() - me.Position()) * k);
         return;
     }
-    if (GetWorld().ActiveScene().name == "Menu") return;
+    if (ActiveScene().name == "Menu") return;
     const plat::Transform* players = CommonVars::Get().playersParent.Get();
     if (!players) return;
     if (!CommonVars::Get().died) {

@@ -5,7 +5,8 @@
 #include "game/core/LangStrings.h"
 #include "game/core/NetManager.h"
 #include "game/core/UIStuff.h"
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace game {
@@ -22,11 +23,10 @@ void PrivateGame::JoinOrCreatePrivateGame() {
         UIStuff::ShowNotification(LangStrings::Get().privateRoomIllegalCharacter);
         return;
     }
-    plat::World& world = GetWorld();
-    plat::GameObject* holder = world.FindWithTag("NetManager");
+    plat::GameObject* holder = FindWithTag("NetManager");
     NetManager* manager = holder ? holder->GetComponent<NetManager>() : nullptr;
     if (!manager) {
-        world.GetLog().Error("No NetManager to start the private room with");
+        GetLog().Error("No NetManager to start the private room with");
         return;
     }
     // Private rooms are shared sessions, offline too; joined when they exist.

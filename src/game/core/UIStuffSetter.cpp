@@ -7,8 +7,13 @@
 #include "game/core/Backpack.h"
 #include "game/core/LangStrings.h"
 #include "game/core/NetManager.h"
+#include "platform/core/Application.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Localization.h"
 
 namespace game {
@@ -27,8 +32,7 @@ bool HasMadeCharacter() {
 }  // namespace
 
 void UIStuffSetter::OnEnable() {
-    plat::World& world = GetWorld();
-    const std::string scene = world.ActiveScene().name;
+    const std::string scene = ActiveScene().name;
 
     // 1. The car key of the car levels.
     if (scene == "The Hub" || scene == "Level 69") {
@@ -44,12 +48,12 @@ void UIStuffSetter::OnEnable() {
     }
 
     // 2. Strings follow the table, now and after every language change.
-    languageToken = world.State<plat::ui::Localization>().OnTableChanged(
+    languageToken = State<plat::ui::Localization>().OnTableChanged(
         [this](const plat::ui::StringTable& table) { LanguageUpdated(table); });
 
     // 3. The exposure fade needs the scene's post-processing volume.
     fadeImageEffect = nullptr;
-    for (auto* volume : world.FindObjectsOfType<plat::Volume>())
+    for (auto* volume : FindObjectsOfType<plat::Volume>())
         if (auto* adjustments = volume->GetColorAdjustments()) {
             fadeImageEffect = adjustments;
             fadeIn = true;
@@ -97,7 +101,7 @@ void UIStuffSetter::LanguageUpdated(const plat::ui::StringTable& table) {
 
 void UIStuffSetter::OnUpdate() {
     if (!fadeImageEffect) return;
-    const float dt = GetWorld().GetTime().DeltaTime();
+    const float dt = GetTime().DeltaTime();
     if (fadeOut) {
         t += dt * 0.5f;
         fadeImageEffect->postExposure = exposureDefault + std::clamp(t, 0.0f, 1.0f) * (-7 - exposureDefault);
@@ -117,15 +121,14 @@ void UIStuffSetter::OnUpdate() {
 }
 
 void UIStuffSetter::InitializationRepeat() {
-    plat::World& world = GetWorld();
-    for (auto* netManager : world.FindObjectsOfType<NetManager>(true))
-        if (netManager->gameObject->Persistent()) world.Destroy(netManager->gameObject);
-    world.LoadScene(0);
+    for (auto* netManager : FindObjectsOfType<NetManager>(true))
+        if (netManager->gameObject->Persistent()) Destroy(netManager->gameObject);
+    Scenes().LoadScene(0);
 }
 
 void UIStuffSetter::RageQuit() {
     if (auto* panel = UIStuff::Get().loadingPanel.Get()) panel->SetActive(true);
-    GetWorld().App().Quit();
+    App().Quit();
 }
 
 void UIStuffSetter::YesAction() {
@@ -141,7 +144,7 @@ void UIStuffSetter::LockCursorIfItWasLocked() {
 
 void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
     if (AccountInfo::Get().offlineMode) {
-        GetWorld().GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
+        GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
         return;
     }
     if (HasMadeCharacter()) {
@@ -155,7 +158,7 @@ void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
 // panel: the menu stays, with the unknown-error pair.
 plat::Routine UIStuffSetter::LoadTheStartupCutscene() {
     UIStuff::ShowLoading("Loading the startup cutscene...");
-    auto load = GetWorld().LoadScene("Scenes/Brasquell Headquarters");
+    auto load = Scenes().LoadScene("Scenes/Brasquell Headquarters");
     co_await load;
     if (!load->Cancelled()) co_return;
     const LangStrings& s = LangStrings::Get();
@@ -177,8 +180,8 @@ void UIStuffSetter::ShowCustomizationIfUserHasDoneTheStartupProcess() {
 namespace {
 
 // The local player's hands (only the local player is tagged "Player").
-Backpack* LocalBackpack(plat::World& world) {
-    plat::GameObject* player = world.FindWithTag("Player");
+Backpack* LocalBackpack(const plat::Component& from) {
+    plat::GameObject* player = from.FindWithTag("Player");
     return player ? player->GetComponent<Backpack>() : nullptr;
 }
 
@@ -189,18 +192,18 @@ void UIStuffSetter::ShowItemInfo(std::string itemName) {
     if (auto* t = ui.itemInfoName.Get()) UIStuff::SetCorrectFontFor(*t, true);
     if (auto* t = ui.itemInfoAmount.Get()) UIStuff::SetCorrectFontFor(*t, false);
     if (auto* t = ui.itemInfoDescription.Get()) UIStuff::SetCorrectFontFor(*t, false);
-    if (Backpack* backpack = LocalBackpack(GetWorld())) backpack->ShowItemInfo(std::move(itemName));
+    if (Backpack* backpack = LocalBackpack(*this)) backpack->ShowItemInfo(std::move(itemName));
 }
 
 void UIStuffSetter::UseItem() {
-    if (Backpack* backpack = LocalBackpack(GetWorld())) backpack->StartUseItem();
+    if (Backpack* backpack = LocalBackpack(*this)) backpack->StartUseItem();
 }
 
 void UIStuffSetter::DropItem() {
     auto v = DropAmountValue();
     if (!v) return;
     const auto amount = plat::SaturatingFloatToInt32(static_cast<float>(std::floor(*v)));
-    if (Backpack* backpack = LocalBackpack(GetWorld())) backpack->DropItem(amount.value_or(0), "CURRENT ITEM", true);
+    if (Backpack* backpack = LocalBackpack(*this)) backpack->DropItem(amount.value_or(0), "CURRENT ITEM", true);
 }
 
 // The drop-amount field: a number, or treated as empty.

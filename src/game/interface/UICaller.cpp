@@ -14,7 +14,13 @@
 #include "game/core/PlayerCamera.h"
 #include "game/core/UIStuff.h"
 #include "game/world/Item.h"
-#include "platform/core/World.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/RichText.h"
@@ -63,15 +69,13 @@ std::vector<std::string> EquippedEmotes(std::string_view emotes) {
     return out;
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Start and every frame
 
 void UICaller::OnStart() {
-    plat::World& world = GetWorld();
-    const std::string scene = world.ActiveScene().name;
+    const std::string scene = ActiveScene().name;
     CommonVars& vars = CommonVars::Get();
 
     // 1. A banned account sees why (or, in the menu, the appeal).
@@ -112,7 +116,6 @@ void UICaller::OnStart() {
 
 void UICaller::OnUpdate() {
     if (inMenu) return;
-    plat::World& world = GetWorld();
     CommonVars& vars = CommonVars::Get();
     Player* me = vars.ourPlayer.Get();
 
@@ -125,7 +128,7 @@ void UICaller::OnUpdate() {
 
     InputManager* input = vars.inputManager.Get();
     // 3. Pause.
-    if ((input && input->pause) || world.GetInput().GetButtonDown("Cancel")) PauseOrUnpause(!vars.paused);
+    if ((input && input->pause) || DeviceInput().GetButtonDown("Cancel")) PauseOrUnpause(!vars.paused);
 
     // 4. The horn key on foot opens or closes the emote panel.
     if (!me || !input || !input->horn) return;
@@ -162,11 +165,10 @@ bool UICaller::BanCheck() {
 }
 
 NetManager* UICaller::FindNetManager() {
-    plat::World& world = GetWorld();
-    if (plat::GameObject* tagged = world.FindWithTag("NetManager"))
+    if (plat::GameObject* tagged = FindWithTag("NetManager"))
         if (auto* manager = tagged->GetComponent<NetManager>()) return manager;
-    NetManager* manager = world.FindObjectOfType<NetManager>(true);
-    if (!manager) world.GetLog().Error("No NetManager to start the session with");
+    NetManager* manager = FindObjectOfType<NetManager>(true);
+    if (!manager) GetLog().Error("No NetManager to start the session with");
     return manager;
 }
 
@@ -174,7 +176,7 @@ net::StartArgs UICaller::SessionArgs(net::GameMode mode, std::string name, int s
     net::StartArgs args;
     args.mode = mode;
     args.sessionName = std::move(name);
-    if (plat::GameObject* holder = GetWorld().FindWithTag("NetManager"))
+    if (plat::GameObject* holder = FindWithTag("NetManager"))
         args.sceneManager.Reset(holder->GetComponent<net::NetworkSceneManager>());
     args.scene = net::SceneRef{sceneIndex};
     args.customLobbyName = NetManager::kLobbyName;
@@ -185,7 +187,7 @@ net::StartArgs UICaller::SessionArgs(net::GameMode mode, std::string name, int s
 
 void UICaller::PlayPublicGame() {
     if (BanCheck()) return;
-    const std::string scene = GetWorld().ActiveScene().name;
+    const std::string scene = ActiveScene().name;
     if (!InMenuOrStartup(scene) && !CommonVars::Get().died) return;
     if (NetManager* manager = FindNetManager()) manager->CheckUserInfoThenLoadLevel(-1, net::StartArgs{}, true, false);
 }
@@ -261,7 +263,7 @@ void UICaller::AskIfGoBackToLoginMenu() {
             if (!hub) return;
             hub->ShutDownTheRunner();
             UIStuff::ShowLoading("Loading login menu...");
-            hub->GetWorld().LoadScene(0);
+            hub->Scenes().LoadScene(0);
         });
 }
 
@@ -275,7 +277,7 @@ void UICaller::AskIfQuitTheGame() {
 
 void UICaller::QuitTheGame() {
     UIStuff::ShowLoading("Bye! Come back soon :)");
-    GetWorld().App().Quit();
+    App().Quit();
 }
 
 void UICaller::ComingSoon() {
@@ -284,11 +286,11 @@ void UICaller::ComingSoon() {
 }
 
 void UICaller::CameraNextPlayer() {
-    if (auto* camera = GetWorld().FindObjectOfType<PlayerCamera>(true)) camera->NextPlayer();
+    if (auto* camera = FindObjectOfType<PlayerCamera>(true)) camera->NextPlayer();
 }
 
 void UICaller::CameraPrevPlayer() {
-    if (auto* camera = GetWorld().FindObjectOfType<PlayerCamera>(true)) camera->PreviousPlayer();
+    if (auto* camera = FindObjectOfType<PlayerCamera>(true)) camera->PreviousPlayer();
 }
 
 void UICaller::PrivateGameStart() {
@@ -312,9 +314,9 @@ bool UICaller::IsOpenableLink(std::string_view link) {
 }
 
 void UICaller::AskIfOpenThisLink(std::string link) {
-    if (link == kWikiLinkKey) link = WikiLinkOf(GetWorld().ActiveScene().name);
+    if (link == kWikiLinkKey) link = WikiLinkOf(ActiveScene().name);
     if (!IsOpenableLink(link)) {
-        GetWorld().GetLog().Warn("A link that is not an http(s) address was not offered: " +
+        GetLog().Warn("A link that is not an http(s) address was not offered: " +
                                  plat::web::WithoutQuery(link));
         linkToOpen.clear();
         return;
@@ -330,12 +332,12 @@ void UICaller::AskIfOpenThisLink(std::string link) {
 
 void UICaller::OpenTheLink() {
     if (!IsOpenableLink(linkToOpen)) {
-        GetWorld().GetLog().Warn("A link that is not an http(s) address was not opened");
+        GetLog().Warn("A link that is not an http(s) address was not opened");
         return;
     }
     StartRoutine(EnableLoadingPanelForASec());
     // The system's handler gets the address as one argument, never a shell.
-    GetWorld().App().OpenUrl(linkToOpen);
+    App().OpenUrl(linkToOpen);
 }
 
 plat::Routine UICaller::EnableLoadingPanelForASec() {
@@ -392,7 +394,7 @@ plat::Routine UICaller::LockOrUnlockAfterASecond() {
     Item* item = car.Get();
     net::NetworkRunner* runner = item ? item->Runner() : nullptr;
     if (!runner) co_return;  // no car: nothing to lock
-    const double asked = GetWorld().GetTime().TimeSeconds();
+    const double asked = GetTime().TimeSeconds();
     item->AssignProperAuthority(runner->LocalPlayer(), "", false);
     const plat::WaitSeconds second{1.0f};
     co_await second;
@@ -401,16 +403,15 @@ plat::Routine UICaller::LockOrUnlockAfterASecond() {
 
     // The access value is shared state: it is written only once this client
     // holds the car, else the write would be lost and the toast would lie.
-    plat::World& world = GetWorld();
-    const plat::Until held{[car, &world, asked] {
+    const plat::Until held{[this, car, asked] {
         const Item* c = car.Get();
-        return !c || c->HasStateAuthority() || world.GetTime().TimeSeconds() - asked >= kCarAuthorityWaitSeconds;
+        return !c || c->HasStateAuthority() || GetTime().TimeSeconds() - asked >= kCarAuthorityWaitSeconds;
     }};
     co_await held;
     item = car.Get();
     if (!item) co_return;
     if (!item->HasStateAuthority()) {
-        world.GetLog().Warn("The car's lock was not changed: this client never got the car");
+        GetLog().Warn("The car's lock was not changed: this client never got the car");
         co_return;
     }
     const std::string& me = AccountInfo::Get().username;
@@ -443,7 +444,7 @@ plat::Routine UICaller::CarDespawnAndSpawn() {
     if (vars.ourCar) co_await second;  // the old car goes first
 
     Player* me = vars.ourPlayer.Get();
-    ObjectSpawner* spawner = GetWorld().FindObjectOfType<ObjectSpawner>(true);
+    ObjectSpawner* spawner = FindObjectOfType<ObjectSpawner>(true);
     net::NetworkRunner* runner = vars.netRunner.Get();
     if (!me || !spawner || !runner) co_return;
     const auto& skins = AccountInfo::Get().equipped_skins;

@@ -4,7 +4,6 @@
 #include "game/core/UIStuff.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
 
 namespace game {
 
@@ -26,7 +25,7 @@ bool Eye::Mine() const {
 }
 
 void Eye::FindStateMusic() {
-    plat::GameObject* screensaver = GetWorld().Find(kScreensaverObject);
+    plat::GameObject* screensaver = Find(kScreensaverObject);
     stateMusic.Reset(screensaver ? screensaver->GetComponent<plat::AudioSource>() : nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "game/world/InventoryUtil.h"
 #include "game/world/Item.h"
 #include "platform/core/Format.h"
+#include "platform/core/SceneGraph.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -65,7 +66,6 @@ void Inventory::OnStart() {
 }
 
 plat::Routine Inventory::StartInventory() {
-    plat::World& world = GetWorld();
     plat::Until entered{[this] { return IsEntered(); }};
     co_await entered;
     if (!HasInputAuthority()) co_return;
@@ -88,7 +88,7 @@ plat::Routine Inventory::StartInventory() {
     if (auto* action = ui.actionText.Get()) action->gameObject->SetActive(true);
     plat::EndOfFrame frameEnd = CommonVars::Get().oneFrame.value_or(plat::EndOfFrame{});
     co_await frameEnd;
-    if (ClearsActionText(world.ActiveScene().name))
+    if (ClearsActionText(ActiveScene().name))
         if (auto* action = ui.actionText.Get()) action->SetText("");
     if (store) {
         store->FillFromInventoryString(AccountInfo::Get().inventory);

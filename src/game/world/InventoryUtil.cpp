@@ -11,7 +11,7 @@
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
-#include "platform/core/World.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -159,7 +159,6 @@ plat::Routine InventoryUtil::SyncInventorySilently() {
         co_return;
     }
     UploadScope scope(*this);
-    plat::World& world = GetWorld();
     bool showedLoading = false;
     while (true) {
         sendAgain = false;
@@ -191,7 +190,7 @@ plat::Routine InventoryUtil::SyncInventorySilently() {
             UIStuff::ShowNotification(s.errorFailedNetworkOperationAfterTenTries);
             if (MenuHub* hub = UIStuff::Hub()) hub->PauseOrUnpause(true);
             UIStuff::ShowError(s.errorUnknownTitle, s.errorUnknownMessage);
-            world.GetLog().Error("Error when syncing inventory: " + (reply.request ? reply.request->Error() : std::string()));
+            GetLog().Error("Error when syncing inventory: " + (reply.request ? reply.request->Error() : std::string()));
             break;
         }
         if (reply.kind == ReplyKind::NotSent || reply.kind == ReplyKind::Aborted || reply.kind == ReplyKind::Ignored)
@@ -205,7 +204,7 @@ plat::Routine InventoryUtil::SyncInventorySilently() {
             if (!status || status->text == kRetryStatus) UIStuff::HideLoading();
             showedLoading = false;
         }
-        if (reply.kind == ReplyKind::Success) world.GetLog().Info(kSyncedLog);
+        if (reply.kind == ReplyKind::Success) GetLog().Info(kSyncedLog);
         else if (reply.kind == ReplyKind::OwnError) UIStuff::ShowNotification(LangStrings::Get().errorUsernameDoesntExist);
         if (reply.kind != ReplyKind::Success || !sendAgain) break;
     }

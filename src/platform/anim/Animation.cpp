@@ -26,7 +26,7 @@ public:
 }  // namespace
 
 void Animation::OnEnable() {
-    GetWorld().State<AnimationSystem>().Add(this);
+    State<AnimationSystem>().Add(this);
     if (playAutomatically && clip) Play();
 }
 
@@ -37,7 +37,7 @@ void Animation::Play() {
     current = clip.Get();
     time = 0;
     reachedEnd = false;
-    GetWorld().State<AnimationSystem>().Add(this);
+    State<AnimationSystem>().Add(this);
 }
 
 bool Animation::Play(std::string_view name) {
@@ -46,13 +46,13 @@ bool Animation::Play(std::string_view name) {
     for (auto& c : clips)
         if (!found && pick(c)) found = c.Get();
     if (!found) {
-        GetWorld().GetLog().Warn("The animation state " + std::string(name) + " could not be played");
+        GetLog().Warn("The animation state " + std::string(name) + " could not be played");
         return false;
     }
     current = found;
     time = 0;
     reachedEnd = false;
-    GetWorld().State<AnimationSystem>().Add(this);
+    State<AnimationSystem>().Add(this);
     return true;
 }
 

@@ -90,7 +90,7 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadAsset(Assets& assets
 void Animator::OnEnable() {
     // Re-enabling starts over from the entry state with default parameters.
     Reset();
-    GetWorld().State<AnimatorSystem>().Add(this);
+    State<AnimatorSystem>().Add(this);
 }
 
 void Animator::SetController(const AssetRef<AnimatorController>& controller) {
@@ -118,7 +118,7 @@ void Animator::Set(std::string_view name, float v, AnimatorParamType type) {
     if (it == values.end()) {
         if (std::find(warned.begin(), warned.end(), name) == warned.end()) {
             warned.emplace_back(name);
-            if (world) GetWorld().GetLog().Warn("Parameter '" + std::string(name) + "' does not exist.");
+            if (world) GetLog().Warn("Parameter '" + std::string(name) + "' does not exist.");
         }
         return;
     }

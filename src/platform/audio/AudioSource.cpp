@@ -13,13 +13,13 @@ bool AudioLog::Played(std::string_view clipName) const {
 }
 
 void AudioSource::Record(AudioEvent::Kind kind, const std::string& clipName) {
-    GetWorld().State<AudioLog>().events.push_back(
-        AudioEvent{GetWorld().GetTime().FrameCount(), Ref<Component>(this), clipName, kind});
+    State<AudioLog>().events.push_back(
+        AudioEvent{GetTime().FrameCount(), Ref<Component>(this), clipName, kind});
 }
 
 void AudioSource::Play() {
     if (!IsActiveAndEnabled()) {
-        GetWorld().GetLog().Warn("Can not play a disabled audio source");
+        GetLog().Warn("Can not play a disabled audio source");
         return;
     }
     playing = true;
@@ -51,7 +51,7 @@ void AudioSource::OnDisable() {
 void AudioSource::OnUpdate() {
     if (!playing || !clip) return;
     float rate = std::fabs(pitch);
-    time += GetWorld().GetTime().DeltaTime() * rate;
+    time += GetTime().DeltaTime() * rate;
     if (rate == 0 || time < clip->length) return;
     if (loop && clip->length > 0) time = std::fmod(time, clip->length);
     else {
@@ -67,14 +67,14 @@ struct ListenerStack {
 }  // namespace
 
 void AudioListener::OnEnable() {
-    auto& stack = GetWorld().State<ListenerStack>().enabled;
+    auto& stack = State<ListenerStack>().enabled;
     std::erase_if(stack, [](const Ref<AudioListener>& r) { return !r; });
-    if (!stack.empty()) GetWorld().GetLog().Warn("There are 2 audio listeners in the scene.");
+    if (!stack.empty()) GetLog().Warn("There are 2 audio listeners in the scene.");
     stack.emplace_back(this);
 }
 
 void AudioListener::OnDisable() {
-    auto& stack = GetWorld().State<ListenerStack>().enabled;
+    auto& stack = State<ListenerStack>().enabled;
     std::erase_if(stack, [this](const Ref<AudioListener>& r) { return !r || r.Get() == this; });
 }
 

@@ -5,11 +5,14 @@
 // hierarchy), OnEnable, OnStart (once, before the first update), OnUpdate,
 // OnLateUpdate, OnFixedStep, OnDisable, OnDestroy (only if OnCreate ran).
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ObjectSearch.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/core/StateStore.h"
 
 namespace plat {
 
@@ -18,6 +21,15 @@ class Transform;
 class Collider;
 struct Collision;
 struct ComponentType;
+struct SceneInfo;
+class SceneManager;
+class Log;
+class Time;
+class Input;
+class Random;
+class Prefs;
+class Application;
+class Assets;
 
 class Component : public Referenceable {
 public:
@@ -45,6 +57,46 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
     RoutineHandle InvokeAfter(float seconds, std::function<void()> action);
+
+    // ---- its world's services (a source includes the header of each one it uses) ----
+    Log& GetLog() const;
+    Time& GetTime() const;
+    Input& DeviceInput() const;  // keys, pointer and axes (not a network tick's input)
+    Random& GetRandom() const;
+    Prefs& GetPrefs() const;
+    Assets& GetAssets() const;
+    Application& App() const;
+    StateStore& States() const;
+    template <class T>
+    T& State() const {
+        return States().Get<T>();
+    }
+    template <class T>
+    T* FindState() const {
+        return States().Find<T>();
+    }
+
+    // ---- its world's objects (finding: active scene first, the persistent objects last) ----
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr) const;
+    void Destroy(GameObject* obj) const;
+    void Destroy(Component* component) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    // By exact name, or by a path from a root when the name holds "/".
+    GameObject* Find(std::string_view nameOrPath) const;
+    SceneInfo ActiveScene() const;  // SceneInfo is in SceneGraph.h
+    // Loading scenes and instantiating templates (SceneManager.h).
+    SceneManager& Scenes() const;
+    // Visits objects depth-first in scene order; return false to stop.
+    void ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const;
+    // The first or every component of a type (ObjectSearch.h).
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        return FindFirstOfType<T>(*this, includeInactive);
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        return FindAllOfType<T>(*this, includeInactive);
+    }
 
     // Lifecycle hooks.
     virtual void OnCreate() {}

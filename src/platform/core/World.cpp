@@ -33,6 +33,7 @@ World& World::CurrentRef() {
     return *gCurrent;
 }
 void World::MakeCurrent() { gCurrent = this; }
+StateStore& StateStore::Current() { return World::CurrentRef().States(); }
 
 CurrentWorldScope::CurrentWorldScope(World& w) : previous(gCurrent) { gCurrent = &w; }
 CurrentWorldScope::~CurrentWorldScope() { gCurrent = previous; }
@@ -91,7 +92,7 @@ World::~World() {
     graph.ReleaseAll();
     systems.clear();
     // Services made on demand go in reverse order of creation.
-    for (auto it = stateOrder.rbegin(); it != stateOrder.rend(); ++it) states.erase(*it);
+    states.Clear();
     if (!tempDir.empty()) files::RemoveRecursive(tempDir);
     gCurrent = previous == this ? nullptr : previous;
 }

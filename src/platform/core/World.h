@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Application.h"
@@ -19,6 +17,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectSearch.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Project.h"
 #include "platform/core/Random.h"
@@ -27,6 +26,7 @@
 #include "platform/core/RoutineScheduler.h"
 #include "platform/core/SceneGraph.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/StateStore.h"
 #include "platform/core/Time.h"
 #include "platform/core/WorldSystem.h"
 
@@ -112,25 +112,11 @@ public:
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        T* found = nullptr;
-        ForEachObject(
-            [&](GameObject& o) {
-                found = o.GetComponent<T>();
-                return found == nullptr;
-            },
-            includeInactive);
-        return found;
+        return FindFirstOfType<T>(*this, includeInactive);
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-        std::vector<T*> out;
-        ForEachObject(
-            [&](GameObject& o) {
-                for (auto* c : o.GetComponents<T>()) out.push_back(c);
-                return true;
-            },
-            includeInactive);
-        return out;
+        return FindAllOfType<T>(*this, includeInactive);
     }
 
     // ---- scenes ----
@@ -157,27 +143,15 @@ public:
     const TypeRegistry& Types() const { return *types; }
     const WorldOptions& Options() const { return options; }
 
-    // Per-world state slots, made on first use: the game's shared records
-    // and the platform's per-peer services live here.
+    // Per-world state slots, made on first use (see StateStore).
+    StateStore& States() { return states; }
     template <class T>
     T& State() {
-        auto key = std::type_index(typeid(T));
-        auto it = states.find(key);
-        if (it == states.end()) {
-            std::shared_ptr<T> made;
-            if constexpr (std::is_constructible_v<T, World&>) made = std::make_shared<T>(*this);
-            else made = std::make_shared<T>();
-            T* raw = made.get();
-            states.emplace(key, std::move(made));
-            stateOrder.push_back(key);
-            return *raw;
-        }
-        return *std::static_pointer_cast<T>(it->second);
+        return states.Get<T>();
     }
     template <class T>
     T* FindState() {
-        auto it = states.find(std::type_index(typeid(T)));
-        return it == states.end() ? nullptr : std::static_pointer_cast<T>(it->second).get();
+        return states.Find<T>();
     }
     void AddSystem(WorldSystem* system);
     void RemoveSystem(WorldSystem* system);
@@ -227,8 +201,7 @@ private:
     SceneManager scenes{*this};
 
     std::vector<WorldSystem*> systems;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states;
-    std::vector<std::type_index> stateOrder;
+    StateStore states{*this};
     bool quitProcessed = false;
 };
 
@@ -241,11 +214,5 @@ public:
 private:
     World* previous;
 };
-
-// The shared record T of the world that is running now.
-template <class T>
-T& PeerState() {
-    return World::CurrentRef().State<T>();
-}
 
 }  // namespace plat

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
+#include "platform/core/Log.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -97,7 +97,7 @@ void NetworkBehaviour::PropertyWritten() {
 
 void NetworkBehaviour::LogNet(LogLevel level, std::string_view text) const {
     if (!gameObject) return;
-    GetWorld().GetLog().Write(level, "Network: " + gameObject->Name() + ": " + std::string(text));
+    GetLog().Write(level, "Network: " + gameObject->Name() + ": " + std::string(text));
 }
 
 // ---- lookups for the argument codecs ----

@@ -172,7 +172,7 @@ void NetworkRunner::Shutdown(ShutdownReason reason, bool destroyObject) {
         Raise([&](INetCallbacks& c) { c.OnShutdown(*this, reason); });
         silenced = true;
     }
-    if (destroyObject && gameObject && !IsDead()) GetWorld().Destroy(gameObject);
+    if (destroyObject && gameObject && !IsDead()) Destroy(gameObject);
 }
 
 void NetworkRunner::Teardown() {
@@ -185,7 +185,7 @@ void NetworkRunner::Teardown() {
             if (auto* nb = b.Get()) nb->entered = false;
         o->runner.Reset();
         o->runnerPtr = nullptr;
-        if (!o->sceneObject && o->groupRoot == o->id && o->gameObject) GetWorld().Destroy(o->gameObject);
+        if (!o->sceneObject && o->groupRoot == o->id && o->gameObject) Destroy(o->gameObject);
     }
     for (auto& ref : table.SceneObjects())
         if (NetworkObject* o = ref.Get()) {
@@ -206,7 +206,7 @@ void NetworkRunner::CommitStep() {
     auto load = std::move(sceneLoad);
     sceneLoad.reset();
     if (load->Cancelled()) {
-        GetWorld().GetLog().Error("Network: the session's scene could not be loaded");
+        GetLog().Error("Network: the session's scene could not be loaded");
         Fail(ShutdownReason::Error, std::nullopt);
         return;
     }
@@ -231,7 +231,7 @@ void NetworkRunner::ReceiveAndTick() {
             Handle(kind, body);
             if (Alive()) ApplyPendingDespawns();
         });
-        if (!whole && Alive()) GetWorld().GetLog().Error("Network: a malformed packet was cut short");
+        if (!whole && Alive()) GetLog().Error("Network: a malformed packet was cut short");
     }
     if (link.TimedOut(world.GetTime().UnscaledTimeUs())) Fail(ShutdownReason::CloudTimeout, ConnectFailedReason::Timeout);
     if (Alive() && IsInSession()) RunTicks();
@@ -435,7 +435,7 @@ void NetworkRunner::CollectBehaviours(NetworkObject& obj) {
 
 bool NetworkRunner::Register(NetworkObject& obj, NetworkId id) {
     if (!table.Add(id, obj)) {
-        GetWorld().GetLog().Error("Network: object id " + std::to_string(id) + " is already in use");
+        GetLog().Error("Network: object id " + std::to_string(id) + " is already in use");
         return false;
     }
     obj.runner.Reset(this);
@@ -479,7 +479,7 @@ bool NetworkRunner::ApplyState(NetworkObject& obj, const ObjectState& st) {
         for (size_t pi = 0; pi < st[bi].size() && pi < b->properties.size(); ++pi)
             if (!b->properties[pi]->Decode(st[bi][pi])) ok = false;
     }
-    if (!ok) GetWorld().GetLog().Warn("Network: a malformed value of " + obj.gameObject->Name() + " was refused");
+    if (!ok) GetLog().Warn("Network: a malformed value of " + obj.gameObject->Name() + " was refused");
     return ok;
 }
 
@@ -617,13 +617,13 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool raiseHooks) {
     });
     for (GameObject* g : foreign)
         if (!g->IsDead()) g->transform.SetParent(nullptr, true);
-    GetWorld().Destroy(obj.gameObject);
+    Destroy(obj.gameObject);
 }
 
 bool NetworkRunner::Attach(NetworkObject* obj) {
     if (!obj) return false;
     if (obj->attached && obj->runner.Get() == this) return true;
-    GetWorld().GetLog().Warn("Network: " + obj->gameObject->Name() +
+    GetLog().Warn("Network: " + obj->gameObject->Name() +
                              " is not an object of the session's scene and was not attached");
     return false;
 }
@@ -632,7 +632,7 @@ void NetworkRunner::Forget(NetworkObject& obj) { Detach(obj); }
 
 bool NetworkRunner::SetPlayerObject(PlayerRef player, NetworkObject* obj) {
     if (!IsInSession() || player != LocalPlayer()) {
-        GetWorld().GetLog().Warn("Network: only the local player's object can be set");
+        GetLog().Warn("Network: only the local player's object can be set");
         return false;
     }
     if (obj && (obj->runner.Get() != this || !obj->entered)) return false;
@@ -737,7 +737,7 @@ void NetworkRunner::HandleSessionMessage(Msg kind, std::span<const uint8_t> body
             if (Mode() == GameMode::Shared) Raise([&](INetCallbacks& c) { c.OnCustomAuthenticationResponse(*this); });
             return;
         case Msg::Refused: return OnRefused(body);
-        case Msg::LobbyJoined: link.EnterLobby(GetWorld().GetTime().FrameCount()); return;
+        case Msg::LobbyJoined: link.EnterLobby(GetTime().FrameCount()); return;
         case Msg::SessionList: return OnSessionList(body);
         case Msg::Joined: return OnJoined(body);
         case Msg::StartFailed:
@@ -760,7 +760,7 @@ void NetworkRunner::OnRefused(std::span<const uint8_t> body) {
 void NetworkRunner::OnSessionList(std::span<const uint8_t> body) {
     auto list = Replicator::DecodeSessionList(body);
     if (!list) return;
-    if (link.AcceptSessionList(std::move(*list), GetWorld().GetTime().FrameCount()))
+    if (link.AcceptSessionList(std::move(*list), GetTime().FrameCount()))
         Raise([&](INetCallbacks& c) { c.OnSessionListUpdated(*this, link.SessionList()); });
 }
 
@@ -784,7 +784,7 @@ void NetworkRunner::OnSnapshot(std::span<const uint8_t> body) {
     if (link.GetState() != State::AwaitSnapshot) return;
     auto snapshot = Replicator::DecodeSnapshot(body);
     if (!snapshot) {
-        GetWorld().GetLog().Error("Network: the session's snapshot was malformed");
+        GetLog().Error("Network: the session's snapshot was malformed");
         Fail(ShutdownReason::Error, std::nullopt);
         return;
     }
@@ -810,7 +810,7 @@ void NetworkRunner::ApplySnapshotScene(const SnapshotMsg& snapshot) {
         o->attached = false;
         o->runner.Reset();
         o->runnerPtr = nullptr;
-        GetWorld().Destroy(o->gameObject);
+        Destroy(o->gameObject);
     }
 }
 

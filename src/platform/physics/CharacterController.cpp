@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -52,7 +51,7 @@ void CharacterController::OnCreate() {
             break;
         }
     if (!child) {
-        child = GetWorld().CreateGameObject(kColliderName, &gameObject->transform);
+        child = CreateGameObject(kColliderName, &gameObject->transform);
         child->SetHidden(true);
         child->AddComponent<CapsuleCollider>();
     }
@@ -78,7 +77,7 @@ void CharacterController::OnEnable() {
 void CharacterController::OnDestroy() {
     if (physics) physics->Unregister(*this);
     if (CapsuleCollider* cap = capsule.Get())
-        if (!cap->gameObject->IsDead()) GetWorld().Destroy(cap->gameObject);
+        if (!cap->gameObject->IsDead()) Destroy(cap->gameObject);
 }
 
 // ---------------------------------------------------------------- shape and look

@@ -32,12 +32,12 @@ bool TestPlanesAABB(const FrustumPlanes& planes, const Bounds& b) {
 
 int Camera::PixelWidth() const {
     if (targetTexture) return targetTexture->width;
-    return gameObject ? GetWorld().App().screenWidth : 1;
+    return gameObject ? App().screenWidth : 1;
 }
 
 int Camera::PixelHeight() const {
     if (targetTexture) return targetTexture->height;
-    return gameObject ? GetWorld().App().screenHeight : 1;
+    return gameObject ? App().screenHeight : 1;
 }
 
 float Camera::Aspect() const {

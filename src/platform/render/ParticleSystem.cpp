@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/core/World.h"
+#include "platform/core/Time.h"
 
 namespace plat {
 
@@ -32,7 +32,7 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::OnUpdate() {
     if (!alive) return;
-    elapsed += GetWorld().GetTime().DeltaTime();
+    elapsed += GetTime().DeltaTime();
     if (emitting && !looping && elapsed >= duration) emitting = false;
     if (aliveUntil >= 0 && elapsed >= aliveUntil) alive = emitting = false;
 }

@@ -1,6 +1,6 @@
 #include "platform/ui/Canvas.h"
 
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/UiSystem.h"
 
@@ -34,10 +34,10 @@ Canvas* Canvas::RootCanvas() {
 void Canvas::ForceUpdateCanvases() { RebuildLayout(GetWorld()); }
 
 // The UI service starts with the first canvas.
-void Canvas::OnEnable() { GetWorld().State<UiSystem>().AddCanvas(*this); }
+void Canvas::OnEnable() { State<UiSystem>().AddCanvas(*this); }
 
 void Canvas::OnDisable() {
-    if (auto* ui = GetWorld().FindState<UiSystem>()) ui->RemoveCanvas(*this);
+    if (auto* ui = FindState<UiSystem>()) ui->RemoveCanvas(*this);
 }
 
 }  // namespace plat::ui

@@ -1,10 +1,10 @@
 #include "platform/ui/EventSystem.h"
 
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/UiSystem.h"
 
 namespace plat::ui {
 
-void EventSystem::OnEnable() { GetWorld().State<UiSystem>(); }
+void EventSystem::OnEnable() { State<UiSystem>(); }
 
 }  // namespace plat::ui

@@ -300,7 +300,7 @@ void RebuildLayout(World& world) { world.State<UiSystem>().RebuildLayout(); }
 void RebuildLayoutNow(RectTransform& element) {
     auto* canvas = CanvasOf(*element.gameObject);
     if (!canvas) return;
-    Application& app = element.GetWorld().App();
+    Application& app = element.App();
     SolveCanvasLayout(*canvas->RootCanvas(), static_cast<float>(app.screenWidth), static_cast<float>(app.screenHeight));
 }
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Selectable.h"
 
-#include "platform/core/World.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiSystem.h"
 
@@ -11,11 +11,11 @@ bool Selectable::IsInteractable() const {
 }
 
 void Selectable::Select() {
-    if (IsInteractable()) GetWorld().State<UiSystem>().Select(gameObject);
+    if (IsInteractable()) State<UiSystem>().Select(gameObject);
 }
 
 bool Selectable::IsSelected() const {
-    auto* ui = GetWorld().FindState<UiSystem>();
+    auto* ui = FindState<UiSystem>();
     return ui && ui->Selected() == gameObject;
 }
 
@@ -37,7 +37,7 @@ Color Selectable::CurrentTint() const {
 
 void Selectable::OnDisable() {
     pressed = false;
-    if (auto* ui = GetWorld().FindState<UiSystem>(); ui && ui->Selected() == gameObject) ui->Select(nullptr);
+    if (auto* ui = FindState<UiSystem>(); ui && ui->Selected() == gameObject) ui->Select(nullptr);
 }
 
 }  // namespace plat::ui

@@ -12,7 +12,7 @@ TouchPad* TouchPad::Find(World& world, std::string_view name) {
 }
 
 Vector2 TouchPad::FrameDelta() const {
-    if (!pointerId || deltaFrame != GetWorld().GetTime().FrameCount()) return {};
+    if (!pointerId || deltaFrame != GetTime().FrameCount()) return {};
     return delta * sensitivity;
 }
 
