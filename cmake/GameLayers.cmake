@@ -10,7 +10,9 @@
 # game_layers_check()
 #   Stops the configure step when a file under GAME_DIR belongs to no module,
 #   and adds the build step that fails when a game file includes a header of
-#   a module outside its own link closure; every module waits for it.
+#   a module outside its own link closure. The step is part of every full
+#   build and runs beside the compiles: no object waits for it, so the
+#   game's sources start compiling as early as the platform's.
 
 function(game_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "STEMS;LINKS")
@@ -110,8 +112,5 @@ function(game_layers_check)
     DEPENDS ${depends} ${mapFile} ${script}
     COMMENT "Checking the includes of the game modules"
     VERBATIM)
-  add_custom_target(game_layers_check DEPENDS ${stamp})
-  foreach(layer IN LISTS layers)
-    add_dependencies(${layer} game_layers_check)
-  endforeach()
+  add_custom_target(game_layers_check ALL DEPENDS ${stamp})
 endfunction()

@@ -49,6 +49,7 @@ if(problems)
   string(REPLACE ";" "\n  " text "${problems}")
   message(FATAL_ERROR
           "Game module check: ${count} include(s) reach a module above the including one:\n  ${text}\n"
-          "A call to a higher module goes through the interface registry (UIStuff) or an event it subscribes to.")
+          "A call to a higher module goes through the interface registry (UIStuff), an event it subscribes to, or an\n"
+          "interface the lower module declares and the higher one implements (docs/ARCHITECTURE.md).")
 endif()
 file(TOUCH ${STAMP})

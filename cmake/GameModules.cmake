@@ -1,22 +1,24 @@
 # The game's own components, on the platform, in the order the subsystems
 # build on each other. Each module links only what it may call; a call
-# upward goes through the interface registry (UIStuff) or an event that the
-# higher module subscribes to.
+# upward goes through the interface registry (UIStuff), an event that the
+# higher module subscribes to, or an interface that the lower module declares
+# and the higher one implements (MenuHub, SpawnerItem).
 #
 #   game_records    the shared static records and types: AccountInfo,
-#                   CommonVars, UIStuff, LangStrings, InputData, Items,
-#                   EyeState, the inventory string (InventoryFields) and
-#                   the reply-text reader (ReplyText). Includes no
-#                   component.
+#                   CommonVars, UIStuff and its slot list, MenuHub,
+#                   LangStrings, InputData, Items, EyeState, the inventory
+#                   string (InventoryFields) and the reply-text reader
+#                   (ReplyText). Includes no component.
 #   game_backend    the backend request channel that the session manager,
 #                   the inventory sync, the payout and the account screens
-#                   share: BackendRequest, BackendSettings, the account
-#                   records the replies carry (AccountRecords) and the
-#                   progress form (ProgressForm).
-#   game_core       subsystem 1 (core/)
-#   game_world      subsystem 2 (world/)
-#   game_account    subsystem 3 (account/)
-#   game_interface  subsystem 5 (interface/)
+#                   share: BackendRequest, the endpoint list (BackendPaths),
+#                   the deployment settings, the account record layouts
+#                   (AccountRecordFields) and readers (AccountRecords), and
+#                   the progress form (ProgressForm).
+#   game_core       the game core (core/)
+#   game_world      the world (world/)
+#   game_account    accounts and backend services (account/)
+#   game_interface  menus and the pause hub (interface/)
 #   game            the type registration (GameTypes) over all of them;
 #                   what the apps, tests and benchmarks link.
 #
@@ -25,7 +27,7 @@
 # belongs to that subsystem.
 include(${PROJECT_SOURCE_DIR}/cmake/GameLayers.cmake)
 
-set(GAME_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(GAME_DIR ${PROJECT_SOURCE_DIR}/src/game)
 
 game_layer(game_records
   STEMS core/AccountInfo core/CommonVars core/UIStuff core/UIStuffSlots core/MenuHub core/LangStrings core/InputData
@@ -53,7 +55,7 @@ if(VAYLE_TESTS)
   add_test(NAME GameLayersCheck.AnUpwardIncludeStopsTheBuild
            COMMAND ${CMAKE_COMMAND} -DMAP=${PROJECT_SOURCE_DIR}/tests/fixtures/game_layers/GameLayers.map
                    -DGAME_DIR=${PROJECT_SOURCE_DIR}/tests/fixtures/game_layers
-                   -DSTAMP=${CMAKE_CURRENT_BINARY_DIR}/GameLayersFixture.checked
+                   -DSTAMP=${CMAKE_BINARY_DIR}/GameLayersFixture.checked
                    -P ${PROJECT_SOURCE_DIR}/cmake/GameLayersCheck.cmake)
   set_tests_properties(GameLayersCheck.AnUpwardIncludeStopsTheBuild PROPERTIES
     PASS_REGULAR_EXPRESSION "1 include\\(s\\) reach a module above.*src/game/core/Spawner.cpp \\(game_core\\) includes game/interface/UICaller.h of game_interface, but game_core may include only game_core, game_records")
