@@ -9,9 +9,21 @@ cmake --build --preset release -j "$(nproc)" --target vayle vayle-backend vayle-
 
 # The local backend keeps its accounts in the player's data folder, so an
 # account registered today still logs in tomorrow.
-data="${XDG_DATA_HOME:-$HOME/.local/share}/Brasquell/Vayle"
+data="${VAYLE_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/Brasquell/Vayle}"
 mkdir -p "$data"
-build/release/vayle-backend --port 8642 --db "$data/local-backend.db" &
+
+# VAYLE_PORT_BASE=N moves the backend to port N and the session server to
+# N+1 (front door) and N+2 (game traffic), so two copies can run side by side.
+base="${VAYLE_PORT_BASE:-}"
+backendPort="${base:-8642}"
+frontDoor="$(( ${base:-27014} + 1 ))"
+udpPort="$(( ${base:-27014} + 2 ))"
+deployment="$(pwd)/config/deployment.dev.json"
+if [[ -n "$base" ]]; then
+  deployment="$data/deployment.json"
+  sed "s#127.0.0.1:8642#127.0.0.1:$backendPort#g" config/deployment.dev.json > "$deployment"
+fi
+build/release/vayle-backend --port "$backendPort" --db "$data/local-backend.db" &
 backend=$!
 server=""
 trap 'kill $server "$backend" 2>/dev/null || true' EXIT
@@ -20,16 +32,17 @@ trap 'kill $server "$backend" 2>/dev/null || true' EXIT
 # set-up made; it checks accounts with the local backend, taking the token
 # from the development deployment settings.
 devcert="$(pwd)/build/devcert"
-cat > "$devcert/sessionserver.json" <<JSON
+serverSettings="$data/sessionserver.json"
+cat > "$serverSettings" <<JSON
 {
-  "deployment": "$(pwd)/config/deployment.dev.json",
-  "certificate": "cert.pem",
-  "key": "key.pem",
-  "frontDoorListen": "127.0.0.1:27015",
-  "udpListen": "127.0.0.1:27016",
+  "deployment": "$deployment",
+  "certificate": "$devcert/cert.pem",
+  "key": "$devcert/key.pem",
+  "frontDoorListen": "127.0.0.1:$frontDoor",
+  "udpListen": "127.0.0.1:$udpPort",
   "regions": {"eu": "", "us": "", "usw": "", "asia": "", "jp": "", "kr": "", "sa": ""}
 }
 JSON
-build/release/vayle-sessionserver --settings "$devcert/sessionserver.json" &
+build/release/vayle-sessionserver --settings "$serverSettings" &
 server=$!
-build/release/vayle --session-server 127.0.0.1:27015 --session-ca "$devcert/cert.pem" "$@"
+build/release/vayle --settings "$deployment" --session-server "127.0.0.1:$frontDoor" --session-ca "$devcert/cert.pem" "$@"
