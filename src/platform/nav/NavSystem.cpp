@@ -94,6 +94,12 @@ void NavSystem::Update() {
         if (a->pending) a->Plan();
 }
 
+void NavSystem::UpdateForTick(int64_t tick) {
+    if (tick == lastTick) return;
+    lastTick = tick;
+    Update();
+}
+
 void NavSystem::Add(NavMeshAgent& agent) {
     if (std::find(agents.begin(), agents.end(), &agent) == agents.end()) agents.push_back(&agent);
 }

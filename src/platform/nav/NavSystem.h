@@ -6,6 +6,7 @@
 //
 // Update() runs once per network tick after the game's tick code: it plans
 // every pending destination.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     void SetMesh(std::shared_ptr<const NavMesh> mesh);
 
     void Update();
+    // Update() at most once per tick: called at the start of each tick's
+    // navigation users, it plans what the previous tick asked for, which is
+    // the same as planning after the previous tick's code.
+    void UpdateForTick(int64_t tick);
 
     // The nearest point of the mesh within the seating box around `p`.
     bool NearestPoint(Vector3 p, Vector3& onMesh, unsigned int* polygon = nullptr);
@@ -59,7 +64,8 @@ private:
     std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query;
     std::unique_ptr<dtQueryFilter> filter;
     std::vector<NavMeshAgent*> agents;
-    bool stale = true;  // a scene was loaded since the mesh was chosen
+    bool stale = true;
+    int64_t lastTick = -1;  // a scene was loaded since the mesh was chosen
     Subscription onSceneLoaded;
 };
 
