@@ -33,6 +33,7 @@
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
 #include "game/world/DarkArea.h"
+#include "game/world/EnemyTrigger.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
 #include "game/world/InfoShower.h"
@@ -52,6 +53,7 @@ plat::TypeRegistry Build() {
     types.Register<ControllerKCC>("ControllerKCC");
     types.Register<DummyNetBehaviour>("DummyNetBehaviour");
     types.Register<DarkArea>("DarkArea");
+    types.Register<EnemyTrigger>("EnemyTrigger");
     types.Register<Entity>("Entity");
     types.Register<Eye>("Eye");
     types.Register<InfoShower>("InfoShower");

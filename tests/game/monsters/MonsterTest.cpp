@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/core/ObjectSpawner.h"
+#include "game/world/EnemyTrigger.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
 #include "game/inventory/InventoryPeers.h"
@@ -293,6 +294,28 @@ TEST_F(MonsterTest, NoWanderPointOrOnlyOneLeavesItStandingWithoutHanging) {
         EXPECT_EQ(StateOn(ann, id), State::Patrolling);
         EXPECT_LT(plat::Distance(a, b), 0.05f) << "it stands guard, or waits at its one point";
     }
+}
+
+TEST_F(MonsterTest, AHarmfulTriggerHurtsAPlayerOnceOnEntering) {
+    Peer& ann = AddPeer("ann");
+    Peer& ben = AddPeer("ben");
+    PlacePlayer(ann, {8, 0.05f, -9});
+    const plat::Vector3 at{8, 1, -5};
+    for (Peer* p : {&ann, &ben})
+        p->In([&] {
+            plat::GameObject* zone = p->world->CreateGameObject("Harm");
+            zone->transform.SetPosition(at);
+            auto* box = zone->AddComponent<plat::BoxCollider>();
+            box->SetTrigger(true);
+            box->SetSize({2, 2, 2});
+            zone->AddComponent<game::EnemyTrigger>()->damage = 15;
+        });
+    const float before = Hp(ann);
+    PlacePlayer(ann, {8, 0.05f, -5});
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(Hp(ann), before - 15) << "counted once, on her own client";
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(Hp(ann), before - 15) << "standing in it does not hurt again";
 }
 
 TEST_F(MonsterTest, EntityTestHoldsEveryKindAndItsAttacksDealNoDamage) {
