@@ -262,20 +262,16 @@ bool Entity::CanSeeOrHearAPlayer(bool inPursuit) {
         auto* player = child->GetComponent<net::NetworkObject>();
         if (!player) continue;
         const plat::Vector3 at = child->transform.Position();
-        if (physics.Linecast(eyes, at, ignoreLinecast)) continue;
         const float d = plat::Distance(me.Position(), at);
-        bool perceived = false;
-        if (d < hearing) {
+        const bool heard = d < hearing;
+        // Out of earshot and out of sight: no need to cast the line.
+        if (!heard && !(d < sight && AngleDeg(me.Forward(), at - me.Position()) < angle)) continue;
+        if (physics.Linecast(eyes, at, ignoreLinecast)) continue;
+        if (heard)
             if (net::NetworkObject* before = inViewPlayer.Get(); before && before != player)
                 SetEyeOf(before, EyeState::Normal);
-            perceived = true;
-        } else if (d < sight && AngleDeg(me.Forward(), at - me.Position()) < angle) {
-            perceived = true;
-        }
-        if (perceived) {
-            inViewPlayer.Reset(player);
-            return true;
-        }
+        inViewPlayer.Reset(player);
+        return true;
     }
     return false;
 }

@@ -109,7 +109,8 @@ std::vector<uint8_t> DetourData(RecastWork& w, const NavBuildSettings& s, std::s
         error = "the Detour data could not be made";
         return {};
     }
-    std::vector<uint8_t> out(data, data + size);
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    std::memcpy(out.data(), data, out.size());
     dtFree(data);
     return out;
 }
