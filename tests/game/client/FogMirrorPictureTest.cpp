@@ -11,12 +11,14 @@
 #include <string>
 
 #include "game/GameTypes.h"
+#include "game/rendering/HorizontalFogFeature.h"
 #include "game/rendering/PlanarMirrorURP.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/desktop/Codecs.h"
 #include "platform/desktop/DesktopClient.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderPipeline.h"
 #include "platform/render/Volume.h"
 
 namespace {
@@ -100,6 +102,27 @@ TEST_F(FogMirrorPictureTest, FogThickensWithDistanceAndTowardsTheGround) {
     EXPECT_LT(nearLow, 0.15f) << "a pillar close by stays almost clear";
     EXPECT_GT(farLow, nearLow + 0.2f) << "further away the fog is thicker";
     EXPECT_GT(farLow, farHigh + 0.1f) << "and thicker near the ground than high up";
+}
+
+// The older feature on a renderer of its own: plain distance fog from its settings.
+TEST_F(FogMirrorPictureTest, TheOlderFeatureFogsByDistanceFromItsSettings) {
+    SetFog(false);
+    RgbaImage clear = Picture();
+    auto& pipeline = world->State<plat::RenderPipeline>();
+    int older = pipeline.AddRenderer("Older Fog Renderer");
+    auto feature = std::make_shared<game::HorizontalFogFeature>();
+    feature->settings.fogStart = 3;
+    feature->settings.fogEnd = 30;
+    pipeline.GetRenderer(older)->AddFeature(feature);
+    camera->rendererIndex = older;
+    RgbaImage fogged = Picture();
+    Keep(fogged, "older-fog.png");
+    const Rgb fog{0.6f * 255, 0.7f * 255, 0.8f * 255};
+    auto fogAt = [&](plat::Vector3 p) { return Fogged(At(clear, Screen(p)), At(fogged, Screen(p)), fog); };
+    float nearHigh = fogAt({-3, 6.5f, 3.49f}), farHigh = fogAt({-3, 6.5f, 23.49f});
+    // About 9 m and 28 m away: a quarter and nearly all of the way to the fog.
+    EXPECT_LT(nearHigh, 0.35f);
+    EXPECT_GT(farHigh, nearHigh + 0.4f) << "no height layer: high up the distance alone fogs it";
 }
 
 TEST_F(FogMirrorPictureTest, TheMirrorShowsTheBoxesBehindTheCameraTheRightWayRound) {
