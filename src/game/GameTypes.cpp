@@ -32,6 +32,7 @@
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
+#include "game/rendering/RenderingTypes.h"
 #include "game/world/DarkArea.h"
 #include "game/world/EnemyTrigger.h"
 #include "game/world/Entity.h"
@@ -49,6 +50,7 @@ namespace {
 plat::TypeRegistry Build() {
     plat::TypeRegistry types;
     plat::RegisterPlatformTypes(types);
+    RegisterRenderingTypes(types);
     types.Register<AddGemsAndRank>("AddGemsAndRank");
     types.Register<ControllerKCC>("ControllerKCC");
     types.Register<DummyNetBehaviour>("DummyNetBehaviour");
