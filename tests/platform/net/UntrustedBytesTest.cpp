@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -570,6 +571,25 @@ TEST_P(CoreBytesTest, TheWholeMessageCountsAndEveryBrokenCopyIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CoreBytesTest, ::testing::ValuesIn(kCoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pose list whose id differences add up past the id's range is dropped by
+// the runner and the server alike, without arithmetic overflow on the way.
+TEST(PoseIdsTest, DifferencesThatOverflowAreDropped) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    for (int64_t second : {kMax, kMin, kMax - 1}) {
+        SCOPED_TRACE(second);
+        Body b = Body().U8(7).Count(2).VarU(ZigZag(kProbeId)).Pose(3.0f).VarU(ZigZag(second)).Pose(4.0f);
+        PoseList poses;
+        EXPECT_FALSE(Replicator::DecodePose(b.bytes, poses));
+        CoreOnScript script;
+        const std::string before = script.Observe().sessions;
+        script.Send(1, Msg::Pose, b.bytes);
+        auto seen = script.Observe();
+        EXPECT_EQ(seen.out, "");
+        EXPECT_EQ(seen.sessions, before);
+    }
+}
 
 }  // namespace
 }  // namespace nettest

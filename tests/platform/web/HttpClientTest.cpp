@@ -103,6 +103,17 @@ TEST(ImageDecodeTest, DecodesPngAndRefusesOversizeOrGarbage) {
     EXPECT_EQ(DecodeImage(AsBytes(std::string("\x89PNG\r\n\x1a\nnot really")), 1024, bad),
               "Image could not be decoded");
     EXPECT_EQ(DecodeImage({}, 1024, bad), "Image could not be decoded");
+    // Only PNG reaches a decoder: a JPEG (here the start of one whose tables
+    // once sent the decoder past its buffers) and a GIF are refused unread.
+    const std::string jpeg("\xFF\xD8\xFF\xC4\x00\x05\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xD9", 15);
+    EXPECT_EQ(DecodeImage(AsBytes(jpeg), 1024, bad), "Image could not be decoded");
+    EXPECT_EQ(DecodeImage(AsBytes(std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)), 1024, bad),
+              "Image could not be decoded");
+    // A header that claims an enormous size is refused before any pixel.
+    std::string huge = Png(2, 2);
+    huge.replace(16, 8, std::string("\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF", 8));
+    EXPECT_EQ(DecodeImage(AsBytes(huge), 1024, bad), "Reply too large");
+    EXPECT_TRUE(bad.rgba.empty());
 }
 
 class HttpClientTest : public ::testing::Test {
