@@ -48,6 +48,9 @@ struct ServerSettings {
     // door; more are turned away.
     int maxConnectionsPerAddress = 16;
     int frontDoorClientsPerAddress = 8;
+    // The time a front-door client has from its connection to its whole
+    // request.
+    int frontDoorRequestTimeoutMs = 5'000;
     uint32_t timeoutMinMs = plat::net::kEnetTimeoutMinMs;
     uint32_t timeoutMaxMs = plat::net::kEnetTimeoutMaxMs;
 };

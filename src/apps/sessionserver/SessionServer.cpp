@@ -161,6 +161,7 @@ bool SessionServer::Start(std::string& error) {
     fs.regionAddresses = addresses;
     fs.maxConnections = settings.limits.maxConnections;
     fs.maxClientsPerAddress = static_cast<size_t>(std::max(1, settings.frontDoorClientsPerAddress));
+    fs.idleTimeoutMs = settings.frontDoorRequestTimeoutMs;
     frontDoor = std::make_unique<FrontDoorServer>(fs, *verifier, tickets, [this] { return connections.load(); }, log);
     if (!frontDoor->Start(error)) {
         enet_host_destroy(host);
