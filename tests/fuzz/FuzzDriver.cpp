@@ -18,8 +18,23 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Only there in a sanitizer build.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
 
 namespace {
+
+// The input being run, written out when a sanitizer ends the process, so it
+// can be replayed and kept in the corpus.
+const std::vector<uint8_t>* running = nullptr;
+
+void KeepCrashingInput() {
+    if (!running) return;
+    if (FILE* f = std::fopen("crash-input", "wb")) {
+        std::fwrite(running->data(), 1, running->size(), f);
+        std::fclose(f);
+        std::fprintf(stderr, "The input is in ./crash-input (%zu bytes)\n", running->size());
+    }
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -85,6 +100,7 @@ void Mutate(Bytes& b, const std::vector<Bytes>& corpus, Random& r, size_t maxLen
 }
 
 void Run(const Bytes& input) {
+    running = &input;
     // A copy of exactly the input's size, so the sanitizer sees any overread.
     auto* copy = static_cast<uint8_t*>(std::malloc(input.empty() ? 1 : input.size()));
     if (!input.empty()) std::memcpy(copy, input.data(), input.size());
@@ -101,6 +117,7 @@ bool Flag(std::string_view arg, std::string_view name, uint64_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(KeepCrashingInput);
     uint64_t runs = 1000, maxLen = 4096, seed = 1;
     std::vector<Bytes> corpus;
     for (int i = 1; i < argc; ++i) {

@@ -90,6 +90,9 @@ put('SceneJson', 'instance', json.dumps({'objects': [{'id': 1, 'instance': 'Temp
 put('SceneJson', 'components', json.dumps({'objects': [{'id': 1, 'name': 'Lit', 'components': [
     {'type': 'Light', 'enabled': True, 'fields': {}}, {'type': 'Camera', 'fields': {}}]}]}))
 
+# Found by fuzzing: two objects, each the other's parent.
+put('SceneJson', 'crash-parent-cycle', json.dumps({'objects': [{'id': 1, 'parent': 2}, {'id': 2, 'parent': 1}]}))
+
 # ---- rich text ----
 put('Text', 'markup', '<b>Bold</b> and <color=#FF0000>red</color> <size=20>big</size>\nsecond line')
 put('Text', 'bidi', 'English \u05e2\u05d1\u05e8\u05d9\u05ea \u0627\u0644\u0639\u0631\u0628\u064a\u0629 123')
@@ -104,4 +107,11 @@ def png(w, h):
             chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
 put('Image', 'png-2x3', png(2, 3))
 put('Image', 'png-16x16', png(16, 16))
+# Found by fuzzing: an empty data chunk ahead of the real one.
+def png_empty_idat(w, h):
+    whole = png(w, h)
+    at = whole.index(b'IDAT') - 4
+    empty = struct.pack('>I', 0) + b'IDAT' + struct.pack('>I', zlib.crc32(b'IDAT') & 0xFFFFFFFF)
+    return whole[:at] + empty + whole[at:]
+put('Image', 'crash-empty-idat', png_empty_idat(2, 2))
 put('Image', 'jpeg-start', bytes([0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xD9]))

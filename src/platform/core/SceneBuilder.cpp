@@ -151,6 +151,17 @@ struct SceneBuilder {
                 ctx.Fail("parent " + std::to_string(pid) + " not found");
                 return nullptr;
             }
+            // An object has one parent, and is never above its own parent.
+            if (child->transform.parent) {
+                ctx.Fail("object with a parent and a \"parent\" entry");
+                return nullptr;
+            }
+            for (Transform* up = &it->second->transform; up; up = up->parent) {
+                if (up == &child->transform) {
+                    ctx.Fail("parent " + std::to_string(pid) + " would be inside its own child");
+                    return nullptr;
+                }
+            }
             Link(*child, &it->second->transform);
         }
         flatParents.clear();

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/web/HttpClient.h"
 
@@ -32,6 +33,34 @@ bool PngSize(std::span<const std::uint8_t> bytes, std::uint32_t& w, std::uint32_
     return true;
 }
 
+std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+           std::uint32_t{bytes[at + 3]};
+}
+
+// Walks the chunks after the signature: false when one runs past the end.
+// Empty data chunks are dropped into `cleaned` (the decoder would copy zero
+// bytes to a buffer it has not made yet); `cleaned` stays empty when there
+// are none.
+bool CheckChunks(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& cleaned) {
+    std::size_t at = 8;
+    bool dropped = false;
+    std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + 8);
+    while (at + 12 <= bytes.size()) {
+        const std::uint32_t length = Be32(bytes, at);
+        if (length > bytes.size() - at - 12) return false;
+        const bool emptyData = length == 0 && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0;
+        if (emptyData) dropped = true;
+        else kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+        const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+        at += 12 + length;
+        if (end) break;
+    }
+    if (dropped) cleaned = std::move(kept);
+    return true;
+}
+
 }  // namespace
 
 std::string DecodeImage(std::span<const std::uint8_t> bytes, int maxSide, DecodedImage& out) {
@@ -42,6 +71,9 @@ std::string DecodeImage(std::span<const std::uint8_t> bytes, int maxSide, Decode
     if (!PngSize(bytes, headerW, headerH) || headerW == 0 || headerH == 0) return "Image could not be decoded";
     if (maxSide <= 0 || headerW > static_cast<std::uint32_t>(maxSide) || headerH > static_cast<std::uint32_t>(maxSide))
         return "Reply too large";
+    std::vector<std::uint8_t> cleaned;
+    if (!CheckChunks(bytes, cleaned)) return "Image could not be decoded";
+    if (!cleaned.empty()) bytes = cleaned;
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels)) return "Image could not be decoded";

@@ -212,6 +212,17 @@ TEST_F(SceneTest, TemplatesThatInstanceThemselvesFail) {
         EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, "instances itself"));
     }
     EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, "Templates/B.json, object 3"));
+    // Parents that make a circle, or a second parent.
+    const Json circles[] = {
+        {{"objects", {{{"id", 1}, {"name", "y"}, {"parent", 2}}, {{"id", 2}, {"parent", 1}}}}},
+        {{"objects", {{{"id", 1}, {"name", "y"}, {"parent", 1}}}}},
+        {{"objects", {{{"id", 1}, {"name", "y"}, {"children", {{{"id", 2}, {"parent", 3}}}}}, {{"id", 3}}}}},
+    };
+    for (const Json& scene : circles) {
+        world->GetAssets().PutJson("Scenes/Circle.scene", scene);
+        EXPECT_FALSE(world->LoadSceneFileNow("Scenes/Circle.scene")) << scene.dump();
+        EXPECT_EQ(world->Find("y"), nullptr);
+    }
     // A wrong JSON type at the top of an object, in a scene.
     Json scene = {{"objects", {{{"id", 4}, {"name", "y"}, {"active", "no"}}}}};
     world->GetAssets().PutJson("Scenes/Typed.scene", scene);
