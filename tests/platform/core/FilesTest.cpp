@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Application.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 
 namespace plat {
 namespace {
@@ -54,6 +56,35 @@ TEST(FilesTest, AFolderIsNoFileToRead) {
     EXPECT_EQ(error, "Is a directory");
     EXPECT_FALSE(files::ReadAll(dir + "/missing", &error));
     EXPECT_EQ(error, "No such file or directory");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// The device identifier is this install's own random one, kept owner-only in
+// the data folder; the operating system's id, readable by every local user,
+// never stands in for it.
+TEST(DeviceIdentifierTest, IsARandomIdOfThisInstallKeptOwnerOnly) {
+    const std::string dir = TempFolder("vayle-device");
+    Log log;
+    const std::string id = ReadDeviceIdentifier(dir, log);
+    EXPECT_EQ(id.size(), 32u);
+    if (auto machine = files::ReadFirstLine("/etc/machine-id")) {
+        EXPECT_NE(id, *machine);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((dir + "/device-id").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Read back the same, and made owner-only again if someone opened it up.
+    ::chmod((dir + "/device-id").c_str(), 0644);
+    EXPECT_EQ(ReadDeviceIdentifier(dir, log), id);
+    ASSERT_EQ(::stat((dir + "/device-id").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(ReadDeviceIdentifier(TempFolder("vayle-device-other"), log), id);
     std::filesystem::remove_all(dir);
 }
 
