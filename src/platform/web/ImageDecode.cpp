@@ -38,13 +38,13 @@ std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
            std::uint32_t{bytes[at + 3]};
 }
 
-// Walks the chunks after the signature: false when one runs past the end.
-// Empty data chunks are dropped into `cleaned` (the decoder would copy zero
-// bytes to a buffer it has not made yet); `cleaned` stays empty when there
-// are none.
+// Walks the chunks after the signature: false when one runs past the end or
+// the list stops before its end chunk. Empty data chunks are dropped into
+// `cleaned` (the decoder would copy zero bytes to a buffer it has not made
+// yet); `cleaned` stays empty when there are none.
 bool CheckChunks(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& cleaned) {
     std::size_t at = 8;
-    bool dropped = false;
+    bool dropped = false, ended = false;
     std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + 8);
     while (at + 12 <= bytes.size()) {
         const std::uint32_t length = Be32(bytes, at);
@@ -53,10 +53,11 @@ bool CheckChunks(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>&
         if (emptyData) dropped = true;
         else kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
                          bytes.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
-        const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+        ended = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
         at += 12 + length;
-        if (end) break;
+        if (ended) break;
     }
+    if (!ended) return false;
     if (dropped) cleaned = std::move(kept);
     return true;
 }

@@ -120,6 +120,9 @@ TEST(ImageDecodeTest, DecodesPngAndRefusesOversizeOrGarbage) {
     std::string cut = Png(2, 2);
     cut.resize(cut.size() - 20);
     EXPECT_EQ(DecodeImage(AsBytes(cut), 1024, bad), "Image could not be decoded");
+    // A list that stops inside an empty data chunk's header, with no end chunk.
+    std::string stopped = Png(2, 2).substr(0, 33) + std::string("\0\0\0\0IDAT", 8);
+    EXPECT_EQ(DecodeImage(AsBytes(stopped), 1024, bad), "Image could not be decoded");
     // A header that claims an enormous size is refused before any pixel.
     std::string huge = Png(2, 2);
     huge.replace(16, 8, std::string("\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF", 8));
