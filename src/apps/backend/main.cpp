@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     options.port = port;
     options.allowedUserAgent = load.settings->userAgent;
     options.printRequests = verbose;
+    options.record = false;
     backend::LocalBackend server(options);
     std::string error;
     if (!server.Start(&error)) {
