@@ -7,6 +7,7 @@
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
 #include "game/account/TolvaneStartup.h"
+#include "game/avatar/MenuSkin.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/DummyNetBehaviour.h"
 #include "game/core/FollowButDontRotateLOL.h"
@@ -85,6 +86,7 @@ plat::TypeRegistry Build() {
     types.Register<TolvaneStartup>("TolvaneStartup");
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
+    types.Register<MenuSkin>("MenuSkin");
     return types;
 }
 }  // namespace
