@@ -18,6 +18,7 @@
 #   game_core       the game core (core/)
 #   game_world      the world (world/)
 #   game_account    accounts and backend services (account/)
+#   game_avatar     avatars, their rigs and animation helpers (avatar/)
 #   game_interface  menus and the pause hub (interface/)
 #   game            the type registration (GameTypes) over all of them;
 #                   what the apps, tests and benchmarks link.
@@ -40,7 +41,8 @@ game_layer(game_backend
 game_layer(game_core FOLDER core LINKS game_backend)
 game_layer(game_world FOLDER world LINKS game_core)
 game_layer(game_account FOLDER account LINKS game_world)
-game_layer(game_interface FOLDER interface LINKS game_account)
+game_layer(game_avatar FOLDER avatar LINKS game_account)
+game_layer(game_interface FOLDER interface LINKS game_avatar)
 game_layer(game STEMS GameTypes LINKS game_interface)
 
 # The build stops when a game source includes a header of a module that is
