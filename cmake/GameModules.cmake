@@ -18,7 +18,8 @@
 #   game_core       the game core (core/)
 #   game_world      the world (world/)
 #   game_account    accounts and backend services (account/)
-#   game_avatar     avatars, the shop and the first run (avatar/)
+#   game_avatar     avatars, their rigs and animation helpers, the shop and
+#                   the first run (avatar/)
 #   game_interface  menus and the pause hub (interface/)
 #   game            the type registration (GameTypes) over all of them;
 #                   what the apps, tests and benchmarks link.

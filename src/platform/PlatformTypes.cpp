@@ -12,6 +12,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Volume.h"
 #include "platform/ui/UiTypes.h"
 
@@ -30,6 +31,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
     types.Register<RenderSettings>("RenderSettings");
     types.Register<MeshFilter>("MeshFilter");
     types.Register<MeshRenderer>("MeshRenderer");
+    types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     types.Register<ParticleSystem>("ParticleSystem");
     ui::RegisterUiTypes(types);
     RegisterPhysicsTypes(types);
