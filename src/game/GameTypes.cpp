@@ -7,6 +7,7 @@
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
 #include "game/account/TolvaneStartup.h"
+#include "game/avatar/IntroCharacterCustomization.h"
 #include "game/avatar/MenuSkin.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/DummyNetBehaviour.h"
@@ -87,6 +88,7 @@ plat::TypeRegistry Build() {
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
     types.Register<MenuSkin>("MenuSkin");
+    types.Register<IntroCharacterCustomization>("IntroCharacterCustomization");
     return types;
 }
 }  // namespace
