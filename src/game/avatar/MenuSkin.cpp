@@ -2,6 +2,7 @@
 // button, the previews and the tabs.
 #include "game/avatar/MenuSkin.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/account/BackendSettings.h"
@@ -55,7 +56,16 @@ std::string RankText(const Skin& entry) {
 
 }  // namespace
 
-void MenuSkin::OnStart() { StartRoutine(LoadDiscountsThenRefresh()); }
+void MenuSkin::OnStart() {
+    customizationHandler = GetComponent<CharacterCustomizationHandler>();
+    StartRoutine(LoadDiscountsThenRefresh());
+}
+
+plat::Animator* MenuSkin::EmoteAnimator() const {
+    if (CharacterCustomizationHandler* handler = customizationHandler.Get())
+        if (plat::Animator* rig = handler->myAnimator.Get()) return rig;
+    return myAnimator.Get();
+}
 
 Skin* MenuSkin::Previewing() {
     if (previewingSkinIndex < 0 || previewingSkinIndex >= static_cast<int32_t>(skins.size())) return nullptr;
@@ -179,14 +189,12 @@ void MenuSkin::PreviewSkin(std::string skinName) {
 }
 
 void MenuSkin::PreviewEmote(int32_t what) {
-    if (auto* animator = myAnimator.Get()) animator->SetInt("Emote", what);
+    if (plat::Animator* animator = EmoteAnimator()) animator->SetInt("Emote", what);
     const std::string_view name = EmoteName(what);
     for (int32_t i = 0; i < static_cast<int32_t>(skins.size()); ++i)
         if (!name.empty() && skins[static_cast<size_t>(i)].name == name) previewingSkinIndex = latestChosenEmote = i;
     UpdateItemsBasedOnAccountInfo();
 }
-
-void MenuSkin::DressMenuCharacter() {}
 
 void MenuSkin::OpenedDifferentItemMenu(std::string which) {
     if (which == "knife") previewingSkinIndex = latestChosenKnife;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/account/BackendRequest.h"
+#include "game/avatar/CharacterCustomizationHandler.h"
 #include "game/avatar/DiscountFile.h"
 #include "game/avatar/Skin.h"
 #include "platform/anim/Animator.h"
@@ -40,7 +41,8 @@ public:
     plat::Ref<plat::ui::Image> carLogo;
     plat::Ref<plat::Light> flashlightLight;
     std::vector<plat::Ref<plat::MeshRenderer>> knives, flashlights, squirtGuns;
-    // The menu character's animator, which plays the previewed emote.
+    // The animator that plays the previewed emote when the menu character
+    // has no dressing handler with a rig of its own.
     plat::Ref<plat::Animator> myAnimator;
     // The shop's line of the account card: the chips the account holds.
     plat::Ref<plat::ui::Text> chipsText;
@@ -50,6 +52,7 @@ public:
     int32_t latestChosenKnife = 0, latestChosenFlashlight = 0, latestChosenCar = 0, latestChosenEmote = 0;
     std::optional<DiscountFile> discountedSkins;
     std::string unupdatedTolvaneGames;
+    plat::Ref<CharacterCustomizationHandler> customizationHandler;  // on the same object
 
     void OnStart() override;
 
@@ -64,6 +67,8 @@ public:
     void CheckEmote();
     // Applies, or buys and applies, the entry being previewed.
     void StartApplyOrBuyAndApplySkin();
+    // The customization panel's save: slot 0 from the menu character's colours.
+    void ApplyCharacterCustomization();
 
     // ---- requests ----
     // What one skin or emote request sends, taken when its action starts.
@@ -104,6 +109,7 @@ public:
         t.Method("UpdateItemsBasedOnAccountInfo", &M::UpdateItemsBasedOnAccountInfo);
         t.Method("CheckSkin", &M::CheckSkin).Method("CheckEmote", &M::CheckEmote);
         t.Method("StartApplyOrBuyAndApplySkin", &M::StartApplyOrBuyAndApplySkin);
+        t.Method("ApplyCharacterCustomization", &M::ApplyCharacterCustomization);
     }
 
 private:
@@ -115,8 +121,7 @@ private:
     void OfferPurchase(int32_t index, int32_t price, bool emote);
     void AfterSkinRequest(const Order& order);
     void PayFor(const Order& order);
-    // Dresses the menu character from slot 0 after a skin sync.
-    void DressMenuCharacter();
+    plat::Animator* EmoteAnimator() const;
     BackendRequest ShopRequest(const Endpoint& endpoint, std::string status);
 
     BackendChannel channel;

@@ -1,4 +1,6 @@
 // The shop's buy-or-apply buttons: what an entry needs before it is sent.
+#include <algorithm>
+
 #include "game/avatar/MenuSkin.h"
 #include "game/avatar/PurchaseRules.h"
 #include "game/core/AccountInfo.h"
@@ -56,6 +58,24 @@ void MenuSkin::StartSkinOrder(int32_t index, int32_t price) {
     const auto& bought = AccountInfo::Get().bought_skins;
     const bool owned = entry.IsFree() || std::find(bought.begin(), bought.end(), entry.name) != bought.end();
     StartRoutine(BuyOrApplySkin(OrderFor(index, owned ? "0" : "buy and apply", price)));
+}
+
+void MenuSkin::ApplyCharacterCustomization() {
+    const AccountInfo& account = AccountInfo::Get();
+    const std::string slot0 = account.equipped_skins.empty() ? std::string() : account.equipped_skins[0];
+    if (slot0.find(',') == std::string::npos) {
+        UIStuff::ShowError("Invalid Character Info",
+                           "Your character data has invalid information! Please restart the game and try again. "
+                           "Contact the developer if this persists.");
+        return;
+    }
+    CharacterCustomizationHandler* h = customizationHandler.Get();
+    if (Busy() || !h) return;
+    // The body stays; the colours and the logo are the menu character's.
+    Order order = OrderFor(-1, "avatar", 0);
+    order.slots[0] = slot0.substr(0, slot0.find(',')) + "," + h->visorColor + "," + h->suitColor + "," +
+                     h->glovesColor + "," + h->beltColor + "," + h->shoesColor + "," + h->logoName;
+    StartRoutine(BuyOrApplySkin(std::move(order)));
 }
 
 // The prompt names the entry and its price as they are now; "yes" buys that

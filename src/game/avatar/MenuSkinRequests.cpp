@@ -140,7 +140,8 @@ plat::Routine MenuSkin::UpdateSkinFromTolvaneCloud() {
     AccountInfo& account = AccountInfo::Get();
     account.equipped_skins = std::move(sync->equipped);
     account.bought_skins = std::move(sync->bought);
-    DressMenuCharacter();
+    if (CharacterCustomizationHandler* handler = customizationHandler.Get(); handler && !account.equipped_skins.empty())
+        handler->ApplyCustomization(account.equipped_skins[0]);
     StartRoutine(LoadDiscountsThenRefresh());
 }
 
