@@ -215,6 +215,37 @@ TEST_F(ShopTest, BuyingAnEmoteReplacesTheEmoteListAndMarksIt) {
     EXPECT_FALSE(p.ui->Visible("Shop/Panel/Emotes List/Yes/Lock"));
 }
 
+// The car tab acts on the equipped car first; previewing a car shows its
+// model alone; the special car opens its panel instead of a purchase.
+TEST_F(ShopTest, TheCarTabStartsAtTheEquippedCarAndPreviewsOneCarAtATime) {
+    menutest::Peer& p = OpenShop([](backend::Account& a) {
+        Rich(a);
+        a.bought = "Corvand Buggy";
+        a.equipped = "M,red,red,red,red,red,None&&&Corvand Buggy";
+    });
+    OpenTab(p, "Cars");
+    EXPECT_TRUE(p.ui->Visible("Shop/Panel/Cars List/Corvand Buggy/Applied"));
+    EXPECT_EQ(p.ui->Text("Shop/Panel/Cars List/Car Name"), "Corvand Buggy");
+    ASSERT_TRUE(Click(p, "Shop/Panel/Cars List/Buy"));
+    EXPECT_EQ(Notice(), game::LangStrings::Get().skinAlreadyEquipped);
+
+    auto model = [&](const std::string& car) -> plat::GameObject* {
+        for (const game::Skin& s : shop->skins)
+            if (s.name == car) return s.previewCar.Get();
+        return nullptr;
+    };
+    plat::GameObject* buggy = model("Corvand Buggy");
+    plat::GameObject* stellar = model("Vusk Stellar");
+    ASSERT_TRUE(buggy && stellar);
+    EXPECT_TRUE(buggy->ActiveSelf());
+    ASSERT_TRUE(PressBuy(p, "Cars List", "Vusk Stellar"));
+    EXPECT_FALSE(buggy->ActiveSelf());
+    EXPECT_TRUE(stellar->ActiveSelf());
+    EXPECT_TRUE(p.ui->Visible("Shop/Stellar Panel"));
+    EXPECT_EQ(p.ui->Text("Shop/Panel/Cars List/Speed Value"), "96");
+    EXPECT_EQ(server->Count("/vayle/buy-or-apply-skin.php"), 0u);
+}
+
 // The customization panel's save needs an avatar string to keep the body of.
 TEST_F(ShopTest, SavingTheCustomizationOverAnAvatarLinkIsRefused) {
     menutest::Peer& p = OpenShop(Rich);
