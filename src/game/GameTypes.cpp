@@ -7,6 +7,20 @@
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
 #include "game/account/TolvaneStartup.h"
+#include "game/avatar/AnimationSyncer.h"
+#include "game/avatar/AnimatorDebug.h"
+#include "game/avatar/ApplySkin.h"
+#include "game/avatar/AutoHideBar.h"
+#include "game/avatar/CamZoom.h"
+#include "game/avatar/CharacterCustomizationHandler.h"
+#include "game/avatar/DisableAnimatorOnEnd.h"
+#include "game/avatar/DisableBoolOnEnd.h"
+#include "game/avatar/DisableDeathBoolWhenEntered.h"
+#include "game/avatar/ResetEmote.h"
+#include "game/avatar/IdleAnimation.h"
+#include "game/avatar/ShowItemInHand.h"
+#include "game/avatar/IntroCharacterCustomization.h"
+#include "game/avatar/MenuSkin.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/DummyNetBehaviour.h"
 #include "game/core/FollowButDontRotateLOL.h"
@@ -89,6 +103,20 @@ plat::TypeRegistry Build() {
     types.Register<TolvaneStartup>("TolvaneStartup");
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
+    types.Register<CharacterCustomizationHandler>("CharacterCustomizationHandler");
+    types.Register<ShowItemInHand>("ShowItemInHand");
+    types.Register<IdleAnimation>("IdleAnimation");
+    types.Register<AnimationSyncer>("AnimationSyncer");
+    types.Register<AnimatorDebug>("AnimatorDebug");
+    types.Register<ApplySkin>("ApplySkin");
+    types.Register<AutoHideBar>("AutoHideBar");
+    types.Register<CamZoom>("CamZoom");
+    types.Register<DisableAnimatorOnEnd>("DisableAnimatorOnEnd");
+    types.Register<DisableBoolOnEnd>("DisableBoolOnEnd");
+    types.Register<DisableDeathBoolWhenEntered>("DisableDeathBoolWhenEntered");
+    types.Register<ResetEmote>("ResetEmote");
+    types.Register<MenuSkin>("MenuSkin");
+    types.Register<IntroCharacterCustomization>("IntroCharacterCustomization");
     return types;
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Volume.h"
 #include "platform/ui/UiTypes.h"
 
@@ -31,6 +32,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
     types.Register<RenderSettings>("RenderSettings");
     types.Register<MeshFilter>("MeshFilter");
     types.Register<MeshRenderer>("MeshRenderer");
+    types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     types.Register<ParticleSystem>("ParticleSystem");
     ui::RegisterUiTypes(types);
     RegisterPhysicsTypes(types);

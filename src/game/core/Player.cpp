@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/core/AccountInfo.h"
+#include "game/core/AvatarDresser.h"
 #include "game/core/CommonVars.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/GameManager.h"
@@ -210,6 +211,7 @@ void Player::Spawned() {
         Runner()->SetPlayerObject(Runner()->LocalPlayer(), Object());
         if (plat::Transform* cam = cameraTransform.Get()) {
             cam->gameObject->SetTag("MainCamera");
+            if (auto* dresser = gameObject->GetComponent<AvatarDresser>()) dresser->SetFirstPerson();
             for (auto* look : world.FindObjectsOfType<LookAtMe>(true)) look->theCamera.Reset(cam);
         }
         Rpc(&Player::RPC_StartingEffect);
@@ -283,7 +285,7 @@ void Player::SetPlayersListCount(int count) {
 
 plat::Routine Player::Dress() {
     if (!rank.Get().empty()) {
-        // The avatar itself is dressed by the customization of the rig.
+        if (auto* dresser = gameObject->GetComponent<AvatarDresser>()) dresser->ApplyCustomization(avatar.Get());
         if (plat::GameObject* row = scoreboardName.Get()) {
             if (auto* pic = FindNamedComponent<plat::ui::Image>(row->transform, "Profile Picture"))
                 pic->sprite = SpriteAt(profilePics, pfp);

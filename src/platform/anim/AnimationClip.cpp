@@ -1,5 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Assets.h"
@@ -50,6 +52,16 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadAsset(Assets& assets, const st
             clip->curves.push_back(std::move(b));
         }
     }
+    for (auto& e : j->value("events", Json::array())) {
+        if (!e.is_object() || !e.value("time", Json()).is_number() || !e.value("function", Json()).is_string()) continue;
+        AnimationEvent ev{e["time"].get<float>(), e["function"].get<std::string>(), std::monostate{}};
+        if (e.contains("string") && e["string"].is_string()) ev.argument = e["string"].get<std::string>();
+        else if (e.contains("int") && e["int"].is_number_integer()) ev.argument = e["int"].get<int>();
+        else if (e.contains("float") && e["float"].is_number()) ev.argument = e["float"].get<float>();
+        clip->events.push_back(std::move(ev));
+    }
+    std::stable_sort(clip->events.begin(), clip->events.end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     return clip;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/desktop/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace plat::desktop {
 
@@ -191,7 +192,9 @@ GlRenderer::GlRenderer(World& w, Assets& a, Log& l) : world(w), assets(a), log(l
          Compile(bloomPrefilter, kFullscreenVertex, kBloomPrefilterFragment, "Bloom") &&
          Compile(blur, kFullscreenVertex, kBlurFragment, "Blur") &&
          Compile(particles, kParticleVertex, kParticleFragment, "Particles") &&
-         Compile(worldUi, kParticleVertex, kWorldUiFragment, "WorldUi");
+         Compile(worldUi, kParticleVertex, kWorldUiFragment, "WorldUi") &&
+         Compile(litSkinned, kSkinnedMeshVertex, kLitFragment, "Lit (skinned)") &&
+         Compile(unlitSkinned, kSkinnedMeshVertex, kUnlitFragment, "Unlit (skinned)");
     ok = ok && CompileFeaturePrograms();
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &particleVao);
@@ -211,11 +214,19 @@ GlRenderer::GlRenderer(World& w, Assets& a, Log& l) : world(w), assets(a), log(l
 GlRenderer::~GlRenderer() {
     for (Program* p : {&lit, &unlit, &skybox, &blit, &post, &bloomPrefilter, &blur, &particles, &worldUi})
         if (p->id) glDeleteProgram(p->id);
+    for (Program* p : {&litSkinned, &unlitSkinned})
+        if (p->id) glDeleteProgram(p->id);
     DeleteFeaturePrograms();
     for (auto& [key, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [key, m] : skinnedMeshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteBuffers(1, &m.skinVbo);
     }
     for (auto& [key, t] : renderTargets) {
         glDeleteFramebuffers(1, &t.fbo);
@@ -328,6 +339,60 @@ GlRenderer::GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh
     glBindVertexArray(0);
     g.indexCount = static_cast<int>(mesh->indices.size());
     return meshes.emplace(mesh.get(), g).first->second;
+}
+
+// A skinned mesh: the plain vertex layout plus bone indices (3) and weights (4).
+GlRenderer::GpuMesh& GlRenderer::SkinnedMeshFor(const std::shared_ptr<const Mesh>& mesh, const MeshSkin& skin) {
+    auto it = skinnedMeshes.find(mesh.get());
+    if (it != skinnedMeshes.end() && it->second.owner.lock() == mesh) return it->second;
+    if (it != skinnedMeshes.end()) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
+        glDeleteBuffers(1, &it->second.skinVbo);
+        skinnedMeshes.erase(it);
+    }
+    GpuMesh g;
+    g.owner = mesh;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glGenBuffers(1, &g.skinVbo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    std::vector<float> influence;
+    influence.reserve(mesh->vertices.size() * 8);
+    for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const MeshSkin::Influence in = i < skin.influences.size() ? skin.influences[i] : MeshSkin::Influence{};
+        for (uint8_t b : in.bone) influence.push_back(static_cast<float>(b));
+        for (float w : in.weight) influence.push_back(w);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(influence.size() * sizeof(float)), influence.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.indexCount = static_cast<int>(mesh->indices.size());
+    return skinnedMeshes.emplace(mesh.get(), g).first->second;
+}
+
+void GlRenderer::UploadBones(Program& p, const std::vector<Matrix4>& bones) {
+    const size_t n = std::min(bones.size(), SkinnedMeshRenderer::kMaxBones);
+    if (n == 0) return;
+    glUniformMatrix4fv(p.U("uBones"), static_cast<GLsizei>(n), GL_FALSE, bones[0].m);
 }
 
 GlRenderer::GpuTarget* GlRenderer::RenderTargetFor(const std::shared_ptr<RenderTexture>& rt) {
@@ -585,11 +650,12 @@ void GlRenderer::DrawRenderers(const RenderingData& data, std::span<const DrawRe
             WarnOnce("The renderer cannot draw meshes with shader '" + std::string(shader) + "' (" + m.name + ")");
             continue;
         }
-        Program& p = isLit ? lit : unlit;
+        Program& p = d.skin ? (isLit ? litSkinned : unlitSkinned) : (isLit ? lit : unlit);
         bool blended = transparent && m.IsTransparent();
         glDepthMask(blended ? GL_FALSE : GL_TRUE);
         glUseProgram(p.id);
         glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, d.localToWorld.m);
+        if (d.skin) UploadBones(p, *d.skin);
         glUniformMatrix4fv(p.U("uViewProjection"), 1, GL_FALSE, f.viewProjection.m);
         UploadNormalMatrix(p.U("uNormalMatrix"), NormalMatrixOf(d.localToWorld));
         Vector4 st = PropertyOf(m, d.properties, kBaseMapST);
@@ -614,7 +680,7 @@ void GlRenderer::DrawRenderers(const RenderingData& data, std::span<const DrawRe
             glUniform3f(p.U("uCameraPosition"), data.cameraPosition.x, data.cameraPosition.y, data.cameraPosition.z);
             SetLights(p, f, d);
         }
-        GpuMesh& gm = MeshFor(d.mesh);
+        GpuMesh& gm = d.skin && d.skinWeights ? SkinnedMeshFor(d.mesh, *d.skinWeights) : MeshFor(d.mesh);
         glBindVertexArray(gm.vao);
         glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;

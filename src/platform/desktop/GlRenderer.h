@@ -105,6 +105,7 @@ private:
         std::weak_ptr<const Mesh> owner;
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
+        unsigned skinVbo = 0;  // bone indices and weights of a skinned mesh
     };
     struct GpuTarget {  // a render texture's storage
         std::weak_ptr<const Texture> owner;
@@ -145,6 +146,8 @@ private:
     CameraTarget& TargetFor(int depth, int width, int height);
     void EnsureBloom(CameraTarget& t);
     GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    GpuMesh& SkinnedMeshFor(const std::shared_ptr<const Mesh>& mesh, const MeshSkin& skin);
+    void UploadBones(Program& p, const std::vector<Matrix4>& bones);
     GpuTarget* RenderTargetFor(const std::shared_ptr<RenderTexture>& rt);
     unsigned TextureFor(const std::shared_ptr<const Texture>& t, bool blackDefault);
     unsigned SamplerTexture(const Material& m, const MaterialPropertyBlock* block, std::string_view name, bool blackDefault);
@@ -184,6 +187,7 @@ private:
     GlImageCache images;
     bool ok = true;
     Program lit, unlit, skybox, blit, post, bloomPrefilter, blur, particles, worldUi;
+    Program litSkinned, unlitSkinned;
     std::vector<WorldUiBatch> worldUiBatches;
     uint64_t worldUiFrame = 0;
     unsigned emptyVao = 0;
@@ -193,6 +197,7 @@ private:
     std::vector<std::unique_ptr<CameraTarget>> cameraTargets;  // by nesting depth
     std::vector<Frame> frames;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Mesh*, GpuMesh> skinnedMeshes;
     std::unordered_map<const Texture*, GpuTarget> renderTargets;
     std::unordered_map<int, RenderTargetHandle> globalTextures;
     std::vector<std::string> warned;

@@ -22,6 +22,31 @@ void main() {
 }
 )";
 
+// The mesh vertex stage for skinned meshes: up to four bones per vertex,
+// each bone matrix taking mesh space straight to world space.
+const char* const kSkinnedMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aBones;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uBones[64];
+uniform mat4 uViewProjection;
+uniform vec4 uBaseMapST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    mat4 skin = aWeights.x * uBones[int(aBones.x)] + aWeights.y * uBones[int(aBones.y)] +
+                aWeights.z * uBones[int(aBones.z)] + aWeights.w * uBones[int(aBones.w)];
+    vec4 world = skin * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(skin) * aNormal;
+    vUv = aUv * uBaseMapST.xy + uBaseMapST.zw;
+    gl_Position = uViewProjection * world;
+}
+)";
+
 // Lambert and Blinn-Phong over up to eight lights, plus ambient and emission,
 // in linear space. Point and spot lights fade smoothly to zero at their range.
 const char* const kLitFragment = R"(#version 330 core

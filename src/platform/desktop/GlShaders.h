@@ -5,6 +5,7 @@ namespace plat::desktop::glsl {
 
 // Meshes: world position, normal and texture coordinates.
 extern const char* const kMeshVertex;
+extern const char* const kSkinnedMeshVertex;
 extern const char* const kLitFragment;
 extern const char* const kUnlitFragment;
 // A full-screen triangle from the vertex number (no buffers).

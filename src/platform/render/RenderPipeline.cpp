@@ -10,6 +10,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace plat {
 
@@ -197,6 +198,9 @@ void RenderPipeline::GatherScene() {
     sceneRenderers.clear();
     for (auto* r : world.FindObjectsOfType<MeshRenderer>())
         if (r->Enabled()) sceneRenderers.push_back(r);
+    sceneSkinned.clear();
+    for (auto* r : world.FindObjectsOfType<SkinnedMeshRenderer>())
+        if (r->Enabled()) sceneSkinned.push_back(r);
     sceneParticles = world.FindObjectsOfType<ParticleSystem>();
     sceneLights.clear();
     for (auto* l : world.FindObjectsOfType<Light>())
@@ -288,6 +292,19 @@ void RenderPipeline::RenderCamera(Camera& camera, std::shared_ptr<RenderTexture>
         for (auto& m : r->SharedMaterials()) {
             if (!m) continue;
             DrawRequest d{r, mesh, model, m, r->HasPropertyBlock() ? &r->PropertyBlock() : nullptr, distance};
+            (m->renderQueue < 2500 ? opaque : transparent).push_back(std::move(d));
+        }
+    }
+    for (SkinnedMeshRenderer* r : sceneSkinned) {
+        if (!r->IsActiveAndEnabled() || !camera.cullingMask.Contains(r->Layer())) continue;
+        auto mesh = r->SharedMesh();
+        const Bounds bounds = r->WorldBounds();
+        if (mesh->vertices.empty() || !TestPlanesAABB(frustum, bounds)) continue;
+        float distance = (bounds.center - data.cameraPosition).Magnitude();
+        for (auto& m : r->SharedMaterials()) {
+            if (!m) continue;
+            DrawRequest d{r, mesh, Matrix4::Identity(), m, r->HasPropertyBlock() ? &r->PropertyBlock() : nullptr, distance,
+                          &r->SkinMatrices(), &r->Skin()};
             (m->renderQueue < 2500 ? opaque : transparent).push_back(std::move(d));
         }
     }

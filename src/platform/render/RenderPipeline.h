@@ -34,6 +34,8 @@ class Light;
 class ParticleSystem;
 class RenderPipeline;
 class ScriptableRenderer;
+class SkinnedMeshRenderer;
+struct MeshSkin;
 
 enum class RenderPassEvent {
     BeforeOpaques,
@@ -209,6 +211,10 @@ struct DrawRequest {
     std::shared_ptr<const Material> material;
     const MaterialPropertyBlock* properties = nullptr;  // the renderer's block, or null
     float distance = 0;                                  // from the camera
+    // A skinned mesh: per bone, mesh space to world space (localToWorld is
+    // then the identity); null for a plain mesh.
+    const std::vector<Matrix4>* skin = nullptr;
+    const MeshSkin* skinWeights = nullptr;
 };
 
 // Turns the pipeline's steps into pixels (the desktop renderer) or records
@@ -320,6 +326,7 @@ private:
     VolumeStack idleStack;
     // The frame's scene, gathered once before the cameras.
     std::vector<MeshRenderer*> sceneRenderers;
+    std::vector<SkinnedMeshRenderer*> sceneSkinned;
     std::vector<ParticleSystem*> sceneParticles;
     std::vector<const Light*> sceneLights;
     uint64_t gatheredFrame = ~0ull;
