@@ -32,6 +32,10 @@
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
+#include "game/interface/Localization.h"
+#include "game/interface/Screensaver.h"
+#include "game/interface/Settings.h"
+#include "game/interface/TellInput.h"
 #include "game/world/DarkArea.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
@@ -85,6 +89,11 @@ plat::TypeRegistry Build() {
     types.Register<TolvaneStartup>("TolvaneStartup");
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
+    // Settings and preferences.
+    types.Register<Localization>("Localization");
+    types.Register<Screensaver>("Screensaver");
+    types.Register<Settings>("Settings");
+    types.Register<TellInput>("TellInput");
     return types;
 }
 }  // namespace
