@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "game/account/AddGemsAndRank.h"
+#include "game/account/Appeal.h"
+#include "game/account/DisplayAccountInfo.h"
+#include "game/account/TolvaneAccountSettings.h"
 #include "game/account/GiveRandomUsernameOrPassword.h"
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
@@ -94,6 +97,10 @@ plat::TypeRegistry Build() {
     types.Register<Screensaver>("Screensaver");
     types.Register<Settings>("Settings");
     types.Register<TellInput>("TellInput");
+    // The account periphery.
+    types.Register<Appeal>("Appeal");
+    types.Register<DisplayAccountInfo>("DisplayAccountInfo");
+    types.Register<TolvaneAccountSettings>("TolvaneAccountSettings");
     return types;
 }
 }  // namespace
