@@ -5,6 +5,8 @@
 #include "game/account/AddGemsAndRank.h"
 #include "game/account/Appeal.h"
 #include "game/account/DisplayAccountInfo.h"
+#include "game/account/Moderation.h"
+#include "game/account/ReportPlayer.h"
 #include "game/account/TolvaneAccountSettings.h"
 #include "game/account/GiveRandomUsernameOrPassword.h"
 #include "game/account/PasswordHideToggle.h"
@@ -100,6 +102,8 @@ plat::TypeRegistry Build() {
     // The account periphery.
     types.Register<Appeal>("Appeal");
     types.Register<DisplayAccountInfo>("DisplayAccountInfo");
+    types.Register<Moderation>("Moderation");
+    types.Register<ReportPlayer>("ReportPlayer");
     types.Register<TolvaneAccountSettings>("TolvaneAccountSettings");
     return types;
 }
