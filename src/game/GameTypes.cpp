@@ -5,9 +5,12 @@
 #include "game/account/AddGemsAndRank.h"
 #include "game/account/Appeal.h"
 #include "game/account/DisplayAccountInfo.h"
+#include "game/account/KrevikNewsMinimal.h"
 #include "game/account/Moderation.h"
 #include "game/account/ReportPlayer.h"
+#include "game/account/RulesPanel.h"
 #include "game/account/TolvaneAccountSettings.h"
+#include "game/account/VersionText.h"
 #include "game/account/GiveRandomUsernameOrPassword.h"
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
@@ -102,9 +105,12 @@ plat::TypeRegistry Build() {
     // The account periphery.
     types.Register<Appeal>("Appeal");
     types.Register<DisplayAccountInfo>("DisplayAccountInfo");
+    types.Register<KrevikNewsMinimal>("KrevikNewsMinimal");
     types.Register<Moderation>("Moderation");
     types.Register<ReportPlayer>("ReportPlayer");
+    types.Register<RulesPanel>("RulesPanel");
     types.Register<TolvaneAccountSettings>("TolvaneAccountSettings");
+    types.Register<VersionText>("VersionText");
     return types;
 }
 }  // namespace
