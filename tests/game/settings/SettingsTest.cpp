@@ -219,3 +219,31 @@ TEST_F(SettingsTest, DeletingTheAvatarCacheReportsWhatHappened) {
 }
 
 }  // namespace
+
+namespace {
+
+// The idle screen: after the stored time without a key or mouse movement it
+// shows, the next key hides it; a time of 0 (or less) keeps it off.
+TEST_F(SettingsTest, TheIdleScreenFollowsTheStoredTime) {
+    Peer& p = OpenSettings();
+    const std::string idle = "MainMenu/Settings/Screensaver/Idle";
+    ASSERT_TRUE(p.ui->SetText(Path("CustomScreensaver"), "30"));
+    ASSERT_TRUE(p.ui->PressEnter(Path("CustomScreensaver")));
+    EXPECT_EQ(Prefs(p).GetInt("ScreensaverTime"), 30);
+    testing_support::StepSeconds(cluster, 29);
+    EXPECT_FALSE(p.ui->Visible(idle));
+    testing_support::StepSeconds(cluster, 1.5);
+    EXPECT_TRUE(p.ui->Visible(idle));
+    p.world->GetInput().QueueTap(plat::KeyCode::Space);
+    Frames(2);
+    EXPECT_FALSE(p.ui->Visible(idle));
+
+    for (const char* off : {"0", "-5"}) {
+        ASSERT_TRUE(p.ui->SetText(Path("CustomScreensaver"), off));
+        ASSERT_TRUE(p.ui->PressEnter(Path("CustomScreensaver")));
+        testing_support::StepSeconds(cluster, 40);
+        EXPECT_FALSE(p.ui->Visible(idle)) << off;
+    }
+}
+
+}  // namespace
