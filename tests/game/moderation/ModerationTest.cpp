@@ -39,17 +39,15 @@ protected:
         drivers.clear();
         InventoryPeers::TearDown();
     }
-    // The players list shown, as its button in the level does, with the
-    // pointer freed by the pause key.
+    // The players list as a player opens it: the pause key, then the pause
+    // menu's Players button.
     plat::ui::Driver& Ui(Peer& p) {
         auto& driver = drivers[&p];
-        if (!driver) {
-            driver = std::make_unique<plat::ui::Driver>(*p.world);
-            Tap(p, plat::KeyCode::Escape);
-        }
-        p.In([&] {
-            if (plat::GameObject* list = driver->Find("PlayersList")) list->SetActive(true);
-        });
+        if (driver) return *driver;
+        driver = std::make_unique<plat::ui::Driver>(*p.world);
+        Tap(p, plat::KeyCode::Escape);
+        p.In([&] { EXPECT_TRUE(driver->Click("Level Interface/PauseMenu/PausePanel/Window/Players")); });
+        Frames(1);
         return *driver;
     }
     // The path of the row that shows `user` on this peer (the rows all have
