@@ -370,11 +370,6 @@ void Settings::SetCustomScreensaverTime() {
 // ---------------------------------------------------------------------------
 // Language
 
-void Settings::SetLanguageFromList(int position) {
-    if (position < 0 || position >= static_cast<int>(kLanguages.size())) position = 0;
-    SetLanguage(kLanguages[static_cast<size_t>(position)]);
-}
-
 void Settings::ShowLangRefresh(bool on) {
     for (const auto& object : langRefresh) SetActive(object, on);
 }

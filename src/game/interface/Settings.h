@@ -54,8 +54,8 @@ public:
     static constexpr int kMinimumFPS = 10;
     // Region codes by the region list's position.
     static constexpr std::array<const char*, 7> kRegions{"eu", "us", "usw", "asia", "jp", "kr", "sa"};
-    // The locales the language list offers, by their index among the
-    // available ones.
+    // The locales that may be selected, by their index among the available
+    // ones.
     static constexpr std::array<int, 5> kLanguages{2, 9, 10, 18, 20};
 
     // The code of a region list position ("eu" outside the list), and the
@@ -87,8 +87,6 @@ public:
     void ToggleCustomInput();
     void SetCustomScreensaverTime();
     void SetLanguage(int index);
-    // The language list's position (0..4) as a locale index.
-    void SetLanguageFromList(int position);
 
     // ---- prompts and their actions ----
     void SetRegion();
@@ -128,7 +126,7 @@ public:
         t.Method("SetQualityLevel", &S::SetQualityLevel).Method("SetResolution", &S::SetResolution);
         t.Method("ResetResolution", &S::ResetResolution).Method("ToggleCustomInput", &S::ToggleCustomInput);
         t.Method("SetCustomScreensaverTime", &S::SetCustomScreensaverTime);
-        t.Method("SetLanguage", &S::SetLanguage).Method("SetLanguageFromList", &S::SetLanguageFromList);
+        t.Method("SetLanguage", &S::SetLanguage);
         t.Method("ResetDataPrompt", &S::ResetDataPrompt);
         t.Method("RequestAccountRemovalPrompt", &S::RequestAccountRemovalPrompt);
         t.Method("DeleteAvatarCachePrompt", &S::DeleteAvatarCachePrompt);

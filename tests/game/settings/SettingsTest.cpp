@@ -130,12 +130,12 @@ TEST_F(SettingsTest, ARegionIsStoredAndUsedAfterYes) {
     EXPECT_EQ(game::CommonVars::Get().appSettings.fixedRegion, "asia");
 }
 
-// The language list switches the string table at run time and stores the
+// The language buttons switch the string table at run time and store the
 // locale's index; the loading panel comes down when it is done.
-TEST_F(SettingsTest, TheLanguageListSwitchesTheLocale) {
+TEST_F(SettingsTest, TheLanguageButtonsSwitchTheLocale) {
     Peer& p = OpenSettings();
     plat::ui::Localization& localization = p.world->State<plat::ui::Localization>();
-    ASSERT_TRUE(p.ui->Set(Path("Language"), 1));  // Persian
+    ASSERT_TRUE(Click(p, Path("Languages/Persian")));
     EXPECT_TRUE(LoadingShown());
     ASSERT_TRUE(RunUntil(p, [&] { return localization.IsInitialised() && !LoadingShown(); }));
     EXPECT_EQ(localization.SelectedIndex(), 9);
