@@ -3,6 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "game/account/AddGemsAndRank.h"
+#include "game/account/Appeal.h"
+#include "game/account/DisplayAccountInfo.h"
+#include "game/account/KrevikNewsMinimal.h"
+#include "game/account/Moderation.h"
+#include "game/account/ReportPlayer.h"
+#include "game/account/RulesPanel.h"
+#include "game/account/TolvaneAccountSettings.h"
+#include "game/account/VersionText.h"
 #include "game/account/GiveRandomUsernameOrPassword.h"
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
@@ -47,6 +55,10 @@
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
 #include "game/rendering/RenderingTypes.h"
+#include "game/interface/Localization.h"
+#include "game/interface/Screensaver.h"
+#include "game/interface/Settings.h"
+#include "game/interface/TellInput.h"
 #include "game/world/DarkArea.h"
 #include "game/world/EnemyTrigger.h"
 #include "game/world/Entity.h"
@@ -117,6 +129,20 @@ plat::TypeRegistry Build() {
     types.Register<ResetEmote>("ResetEmote");
     types.Register<MenuSkin>("MenuSkin");
     types.Register<IntroCharacterCustomization>("IntroCharacterCustomization");
+    // Settings and preferences.
+    types.Register<Localization>("Localization");
+    types.Register<Screensaver>("Screensaver");
+    types.Register<Settings>("Settings");
+    types.Register<TellInput>("TellInput");
+    // The account periphery.
+    types.Register<Appeal>("Appeal");
+    types.Register<DisplayAccountInfo>("DisplayAccountInfo");
+    types.Register<KrevikNewsMinimal>("KrevikNewsMinimal");
+    types.Register<Moderation>("Moderation");
+    types.Register<ReportPlayer>("ReportPlayer");
+    types.Register<RulesPanel>("RulesPanel");
+    types.Register<TolvaneAccountSettings>("TolvaneAccountSettings");
+    types.Register<VersionText>("VersionText");
     return types;
 }
 }  // namespace

@@ -53,7 +53,7 @@ public:
     void PrivateGameStart();
 
     // Links.
-    void AskIfOpenThisLink(std::string link);
+    void AskIfOpenThisLink(std::string link) override;
     void OpenTheLink();
     plat::Routine EnableLoadingPanelForASec();
     // The archived wiki page of a level scene, or the wiki's main page.

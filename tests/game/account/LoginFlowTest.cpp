@@ -361,6 +361,26 @@ TEST_F(LoginFlowTest, APasswordResetChecksTheMailThenTheCode) {
     EXPECT_EQ(FieldOf(checks[1], "code"), *code);
     EXPECT_EQ(FieldOf(checks[1], "email"), "false");
     EXPECT_EQ(FieldOf(checks[1], "username"), "Carol");
+
+    // The new password: 8 characters are enough here, and the screens go
+    // back to the login, where the new password logs in.
+    toasts.clear();
+    ASSERT_TRUE(TypeInto("NewPassword/Password", "short12"));
+    ASSERT_TRUE(Press("NewPassword/Save"));
+    EXPECT_EQ(toasts, (std::vector<std::string>{S().errorPasswordTooShort}));
+    EXPECT_EQ(server->Count("/id/edit.php"), 0u);
+    ASSERT_TRUE(TypeInto("NewPassword/Password", "eight888"));
+    ASSERT_TRUE(Press("NewPassword/Save"));
+    ASSERT_TRUE(WaitUntil([&] { return Screen() == "Login"; }));
+    auto edits = server->To("/id/edit.php");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(FieldOf(edits[0], "device_id"), "startup");
+    EXPECT_EQ(FieldOf(edits[0], "username"), "");
+    EXPECT_EQ(FieldOf(edits[0], "profile_picture"), "");
+    ASSERT_TRUE(TypeInto("LoginForm/Password", "eight888"));
+    ASSERT_TRUE(Press("LoginForm/LogIn"));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(game::AccountInfo::Get().username, "Carol");
 }
 
 }  // namespace

@@ -194,3 +194,27 @@ TEST_F(PauseMenuTest, TheWikiButtonOpensThePageOfTheLevelOrTheMainPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pause menu's Settings button opens the level's settings panel, which
+// stores and applies the preferences as the menu's does.
+TEST_F(PauseMenuTest, TheSettingsButtonOpensTheLevelsSettingsPanel) {
+    Open();
+    world->Step(5);
+    Tap(plat::KeyCode::Escape);
+    world->Step(1);
+    ASSERT_TRUE(ui->Click("PauseMenu/PausePanel/Window/Settings/Open"));
+    world->Step(1);
+    EXPECT_FALSE(ui->Visible("Interface/ErrorPanel")) << "still coming soon";
+    const std::string panel = "PauseMenu/PausePanel/Window/Settings/Panel/Window/";
+    ASSERT_TRUE(ui->Visible(panel + "Title"));
+    ASSERT_TRUE(ui->Set(panel + "ViewSensitivity/Bar", 0.7));
+    EXPECT_FLOAT_EQ(game::InputManager::ViewSensitivity(*world), 0.7f);
+    ASSERT_TRUE(ui->Click(panel + "Close"));
+    world->Step(1);
+    EXPECT_FALSE(ui->Visible(panel + "Title"));
+    EXPECT_TRUE(ui->Visible("PauseMenu/PausePanel/Window/Resume"));
+}
+
+}  // namespace

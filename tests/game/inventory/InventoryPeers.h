@@ -74,8 +74,10 @@ protected:
         testing_support::StopLocalBackend(server);
     }
 
-    // A peer on "Level 0" in the shared session of the level, in its round.
-    Peer& AddPeer(const std::string& user, const std::string& inventory = "0&0&0&0&0&100") {
+    // A peer on "Level 0" in the shared session of the level, in its round;
+    // `rank` is the account's rank and the session's identity of it.
+    Peer& AddPeer(const std::string& user, const std::string& inventory = "0&0&0&0&0&100",
+                  const std::string& rank = "5") {
         auto p = std::make_unique<Peer>();
         p->user = user;
         p->world = testing_support::MakeGameWorld(peers.size() + 1);
@@ -84,7 +86,7 @@ protected:
         backend::Account record;
         record.id = "id-" + user;
         record.username = user;
-        record.rank = "5000";
+        record.rank = rank == "A" ? "A" : "5000";
         record.inventory = inventory;
         EXPECT_TRUE(server->Seed(record));
         EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
@@ -93,7 +95,7 @@ protected:
         game::AccountInfo& account = game::AccountInfo::Get();
         account.id = record.id;
         account.username = user;
-        account.rank = "5";
+        account.rank = rank;
         account.inventory = inventory;
         account.equipped_skins = {"M,red,red,red,red,red,None", "Gold", "Neon"};
         auto* holder = w.CreateGameObject("Runner");
@@ -102,7 +104,7 @@ protected:
         auto* runner = holder->AddComponent<net::NetworkRunner>();
         runner->AddCallbacks(callbacks);
         runner->SetProvideInput(true);
-        runner->SetLocalIdentity(game::MakeIdentity(user, "5", false, false));
+        runner->SetLocalIdentity(game::MakeIdentity(user, rank, rank == "A", false));
         p->runner.Reset(runner);
         CommonVars::Get().netRunner = p->runner;
         w.Step(1);
