@@ -14,6 +14,7 @@
 #include "apps/backend/BackendFixture.h"
 #include "apps/backend/LocalBackend.h"
 #include "apps/backend/TestDeployment.h"
+#include "game/account/BackendIdentity.h"
 #include "game/account/BackendSettings.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
@@ -73,7 +74,13 @@ protected:
             a.equipped = "M,red,red,red,red,red,None&&&";
             a.emotes = emotes;
             if (edit) edit(a);
-            EXPECT_TRUE(server->Seed(a));
+            // This install's device is one the account logged in from, as after a
+            // login: in both forms the forms carry, the hashed device and the
+            // development build's stand-in for it.
+            const auto device = game::BackendIdentity::HashedDeviceId();
+            const auto standIn = game::BackendIdentity::DeviceIdFor(user);
+            EXPECT_TRUE(device && standIn);
+            EXPECT_TRUE(server->Seed(a, {device.value_or(""), standIn.value_or("")}));
             account.id = a.id;
             account.username = user;
             account.emotes = emotes;
