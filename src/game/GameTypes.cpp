@@ -32,6 +32,14 @@
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
+#include "game/interface/ChatBubbleBehavior.h"
+#include "game/interface/ChatChannelTabs.h"
+#include "game/interface/ChatConnectionBehavior.h"
+#include "game/interface/ChatInputFieldBehavior.h"
+#include "game/interface/ChatLogBehavior.h"
+#include "game/interface/ChatReportOverlay.h"
+#include "game/interface/QuickChat.h"
+#include "game/interface/SpeechBubble.h"
 #include "game/world/DarkArea.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
@@ -85,6 +93,14 @@ plat::TypeRegistry Build() {
     types.Register<TolvaneStartup>("TolvaneStartup");
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
+    types.Register<ChatBubbleBehavior>("ChatBubbleBehavior");
+    types.Register<ChatChannelTabs>("ChatChannelTabs");
+    types.Register<ChatConnectionBehavior>("ChatConnectionBehavior");
+    types.Register<ChatInputFieldBehavior>("ChatInputFieldBehavior");
+    types.Register<ChatLogBehavior>("ChatLogBehavior");
+    types.Register<ChatReportOverlay>("ChatReportOverlay");
+    types.Register<QuickChat>("QuickChat");
+    types.Register<SpeechBubble>("SpeechBubble");
     return types;
 }
 }  // namespace
