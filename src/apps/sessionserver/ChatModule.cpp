@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "game/interface/ChatRankTags.h"
-#include "platform/net/FrontDoor.h"
+#include "platform/core/Format.h"
 #include "nlohmann/json.hpp"
 
 namespace sessionserver {
@@ -29,10 +29,15 @@ bool ChatModule::Start(std::string& error) {
         return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
     };
     plat::chat::ChatServerOptions options;
-    if (!plat::net::SplitHostPort(text("chatListen", ""), options.host, options.port)) {
-        error = "chatListen needs host:port";
+    const std::string listen = text("chatListen", "");
+    const size_t colon = listen.rfind(':');
+    auto port = colon == std::string::npos ? std::nullopt : plat::ParseInt32(listen.substr(colon + 1));
+    if (!port || *port < 0 || *port > 65535 || colon == 0) {
+        error = "chatListen needs host:port (port 0: any free one)";
         return false;
     }
+    options.host = listen.substr(0, colon);
+    options.port = static_cast<uint16_t>(*port);
     options.certificate = serverSettings.certificate;
     options.key = serverSettings.key;
     plat::chat::ChatServiceSettings service;
