@@ -39,7 +39,7 @@ void ChatConnectionBehavior::OnStart() {
     PublishPanel();
     auto* env = FindState<ChatEnvironment>();
     if (!env || !env->openTransport) {
-        GetLog().Warn("Chat: no chat service is configured; the chat stays silent");
+        GetLog().Info("Chat: no chat service is configured; the chat stays silent");
         return;
     }
     ChatClientOptions options;

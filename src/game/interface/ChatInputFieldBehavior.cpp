@@ -51,6 +51,12 @@ ChatConnectionBehavior* ChatInputFieldBehavior::FindConnection() {
     return Connection.Get();
 }
 
+void ChatInputFieldBehavior::HideFieldParent() {
+    plat::ui::InputField* field = inputField.Get();
+    plat::Transform* parent = field ? field->GetTransform().Parent() : nullptr;
+    if (parent) parent->gameObject->SetActive(false);
+}
+
 void ChatInputFieldBehavior::GiveControlBack(bool mainChatOnly) {
     Player* me = Player::Local();
     if (!me || CommonVars::Get().died) return;
@@ -96,7 +102,7 @@ void ChatInputFieldBehavior::Submit() {
     plat::ui::InputField* field = inputField.Get();
     if (IsMainChat()) {
         SetActive(globalChatButton, true);
-        if (field) field->GetTransform().Parent()->gameObject->SetActive(false);
+        HideFieldParent();
         plat::Transform* first = globalChatButton->transform.GetChild(0);
         if (auto* button = first ? first->gameObject->GetComponent<plat::ui::Button>() : nullptr) button->Select();
     }
@@ -116,7 +122,7 @@ void ChatInputFieldBehavior::FocusLost() {
     CommonVars::Get().chatOpen = false;
     if (IsMainChat()) {
         SetActive(globalChatButton, true);
-        if (auto* field = inputField.Get()) field->GetTransform().Parent()->gameObject->SetActive(false);
+        HideFieldParent();
     }
     GiveControlBack(false);
 }

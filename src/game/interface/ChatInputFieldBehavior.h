@@ -45,6 +45,7 @@ private:
     void ToggleWithChatKey();
     // After the chat closed: camera free again and the cursor locked.
     void GiveControlBack(bool mainChatOnly);
+    void HideFieldParent();
     ChatConnectionBehavior* FindConnection();
 };
 

@@ -181,6 +181,10 @@ void ChatClient::Request(Json message) {
         Log("Chat: not connected; the " + message["t"].get<std::string>() + " request was dropped");
         return;
     }
+    if (message.dump(-1, ' ', false, Json::error_handler_t::replace).size() > kMaxFrameBytes) {
+        Log("Chat: the " + message["t"].get<std::string>() + " request is too long and was dropped");
+        return;
+    }
     transport->Send(message);
 }
 

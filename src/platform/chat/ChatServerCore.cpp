@@ -10,6 +10,10 @@ namespace plat::chat {
 
 namespace {
 
+// A member's record is at most ~330 bytes (a name of 64 code points with its
+// tag): forty keep a channel-info frame within the frame limit.
+constexpr size_t kMaxListedMembers = 40;
+
 std::string RandomDisplayId() {
     uint8_t b[5] = {};
     RAND_bytes(b, sizeof b);
@@ -88,9 +92,10 @@ void ChatServerCore::Received(ConnId id, std::string_view body) {
     } else if (t == "channelInfo" && channel) {
         ChannelInfo info{*channel, {}};
         std::set<std::string> seen;
+        // The list stays within one frame.
         for (ConnId m : channels[*channel].members) {
             const UserInfo& u = conns[m].user;
-            if (seen.insert(u.displayId).second) info.members.push_back(u);
+            if (info.members.size() < kMaxListedMembers && seen.insert(u.displayId).second) info.members.push_back(u);
         }
         host.send(id, {{"t", "channelInfo"}, {"channel", ToJson(info)}});
     } else if (t == "chat") {

@@ -309,3 +309,29 @@ TEST_F(ChatSessionTest, QuickChatSendsOnePhrasePerCooldownAndKeepsSavedPhrases) 
     plat::ui::Driver ui(*a.world);
     EXPECT_EQ(ui.PlainText(quick + "/Phrases/Phrase 1/Text"), "a > b");
 }
+
+TEST_F(ChatSessionTest, APlayersWhisperIsShownAndAcknowledgedSoItIsNotDeliveredAgain) {
+    PlayerPeer& a = AddChatPeer({"alice"});
+    PlayerPeer& b = AddChatPeer({"bob"});
+    ASSERT_TRUE(Until(a, [&] { return Joined(a); }));
+    ASSERT_TRUE(Until(b, [&] { return Joined(b); }));
+    const std::string bobId = Connection(b)->ownDisplayId;
+    {
+        plat::CurrentWorldScope scope(*a.world);
+        Connection(a)->Whisper(bobId, "psst, over here");
+    }
+    ASSERT_TRUE(Until(b, [&] { return Bubbles(b).size() == 1; }));
+    {
+        plat::CurrentWorldScope scope(*b.world);
+        EXPECT_EQ(BubbleText(Bubbles(b)[0]), "Whisper> psst, over here");
+    }
+    cluster.Step(2);
+    // Bob's next connection finds nothing pending: his client acknowledged it.
+    chat::ChatClient later(inproc->OpenTransport(), {.clock = {}, .log = {}, .heartbeatSeconds = 0});
+    later.SetCredentials("Vayle", "vayle-chat-public-id", chat::ChatUserIdForDevice("device-of-bob"));
+    int whispers = 0;
+    later.Subscribe<chat::WhisperMessage>([&](const chat::WhisperMessage&) { ++whispers; });
+    later.Connect();
+    later.Service();
+    EXPECT_EQ(whispers, 0);
+}

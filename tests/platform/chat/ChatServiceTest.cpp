@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "ChatTestSupport.h"
 #include "platform/chat/InProcTransport.h"
@@ -213,13 +214,15 @@ TEST(ChatIdentity, WithoutTheBackendOnlyTheRankTagsMayCarryMarkupAndNamesAreNotS
     ASSERT_TRUE(f.Until([&] { return !tagged.joined.empty() && !markup.joined.empty(); }));
     Peer& copycat = f.Connect("user-3", "[<color=red>ADMIN</color>] Ann", {{"token", "t"}});
     ASSERT_TRUE(f.Until([&] { return !copycat.joined.empty(); }));
-    for (Peer* p : {&tagged, &markup, &copycat}) p->client->SendChatMessage("Global", "hi");
+    tagged.client->SendChatMessage("Global", "tagged");
+    markup.client->SendChatMessage("Global", "markup");
+    copycat.client->SendChatMessage("Global", "copycat");
     ASSERT_TRUE(f.Until([&] { return tagged.chats.size() == 3; }));
-    std::vector<std::string> names;
-    for (auto& m : tagged.chats) names.push_back(m.sender.name);
-    EXPECT_EQ(names[0], "[<color=red>ADMIN</color>] Ann");
-    EXPECT_EQ(names[1].find('<'), std::string::npos);
-    EXPECT_NE(names[2], names[0]);
+    std::map<std::string, std::string> nameOf;  // content -> sender name
+    for (auto& m : tagged.chats) nameOf[m.content] = m.sender.name;
+    EXPECT_EQ(nameOf["tagged"], "[<color=red>ADMIN</color>] Ann");
+    EXPECT_EQ(nameOf["markup"].find('<'), std::string::npos);
+    EXPECT_NE(nameOf["copycat"], nameOf["tagged"]);
 }
 
 // ---- connections ----
