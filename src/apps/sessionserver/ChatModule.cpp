@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/interface/ChatConnectionBehavior.h"
 #include "game/interface/ChatRankTags.h"
 #include "platform/core/Format.h"
 #include "nlohmann/json.hpp"
@@ -44,6 +45,8 @@ bool ChatModule::Start(std::string& error) {
     service.appName = text("chatAppName", serverSettings.appName);
     service.appSecret = text("chatAppSecret", "");
     service.dataDir = text("chatData", "");
+    service.channels = {game::ChatConnectionBehavior::kGlobalChannel, game::ChatConnectionBehavior::kTerminalChannel};
+    service.defaultChannel = game::ChatConnectionBehavior::kGlobalChannel;
     for (std::string_view tag : game::kChatRankTags) service.namePrefixes.emplace_back(tag);
     if (!service.dataDir.empty()) std::filesystem::create_directories(service.dataDir);
 

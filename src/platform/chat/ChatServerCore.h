@@ -40,8 +40,8 @@ using NameVerifier = std::function<void(const AccountProof&, std::function<void(
 struct ChatServiceSettings {
     std::string appName;    // empty: any
     std::string appSecret;  // a public id of the application, never logged
-    std::vector<std::string> channels{"Global", "Level-4-Terminal"};
-    std::string defaultChannel = "Global";
+    std::vector<std::string> channels;  // the channels that exist
+    std::string defaultChannel;         // every connection is put in it
     // Markup an unverified name may start with (the rank tags).
     std::vector<std::string> namePrefixes;
     std::string dataDir;  // display ids, pending whispers, reports; empty: memory only

@@ -72,6 +72,8 @@ protected:
         s.appName = "Vayle";
         s.appSecret = "vayle-chat-public-id";
         s.dataDir = dir;
+        s.channels = {ChatConnectionBehavior::kGlobalChannel, ChatConnectionBehavior::kTerminalChannel};
+        s.defaultChannel = ChatConnectionBehavior::kGlobalChannel;
         for (std::string_view tag : game::kChatRankTags) s.namePrefixes.emplace_back(tag);
         tls = std::make_unique<chat::ChatServer>(o, s);
         ASSERT_TRUE(tls->Start(error)) << error;
@@ -84,7 +86,12 @@ protected:
             t.caFile = dir + "/cert.pem";
             return [t] { return chat::MakeTlsTransport(t); };
         }
-        if (!inproc) inproc = chat::InProcChatService::Make({});
+        if (!inproc) {
+            chat::ChatServiceSettings s;
+            s.channels = {ChatConnectionBehavior::kGlobalChannel, ChatConnectionBehavior::kTerminalChannel};
+            s.defaultChannel = ChatConnectionBehavior::kGlobalChannel;
+            inproc = chat::InProcChatService::Make(s);
+        }
         auto service = inproc;
         return [service] { return service->OpenTransport(); };
     }

@@ -268,7 +268,7 @@ TEST(ChatConnection, AClientRefusesAServerItsPinnedCertificateDoesNotVouchFor) {
 // ---- threads and subscriptions (the in-process service: one thread) ----
 
 TEST(ChatDispatch, HandlersRunOnlyInsideServiceAndAnUnsubscribedOneNeverAgain) {
-    auto service = InProcChatService::Make({});
+    auto service = InProcChatService::Make(GameChannels());
     ChatClient a(service->OpenTransport(), {.clock = {}, .log = {}, .heartbeatSeconds = 0});
     ChatClient b(service->OpenTransport(), {.clock = {}, .log = {}, .heartbeatSeconds = 0});
     a.SetCredentials("", "", "user-a");
@@ -301,7 +301,7 @@ TEST(ChatDispatch, HandlersRunOnlyInsideServiceAndAnUnsubscribedOneNeverAgain) {
 }
 
 TEST(ChatDispatch, RequestsWhileNotConnectedAreDroppedAndBlankNamesRefused) {
-    auto service = InProcChatService::Make({});
+    auto service = InProcChatService::Make(GameChannels());
     std::vector<std::string> log;
     ChatClient c(service->OpenTransport(), {.clock = {}, .log = [&](const std::string& l) { log.push_back(l); },
                                             .heartbeatSeconds = 0});

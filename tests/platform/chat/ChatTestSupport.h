@@ -24,6 +24,14 @@ namespace chattest {
 
 using namespace plat::chat;
 
+// The service's channels as the game has them.
+inline ChatServiceSettings GameChannels() {
+    ChatServiceSettings s;
+    s.channels = {"Global", "Level-4-Terminal"};
+    s.defaultChannel = "Global";
+    return s;
+}
+
 // A self-signed certificate for 127.0.0.1 (EC P-256).
 inline void MakeCertificate(const std::string& certPath, const std::string& keyPath) {
     EVP_PKEY* key = EVP_EC_gen("P-256");
@@ -131,6 +139,8 @@ struct ChatFixture {
         s.appName = "Vayle";
         s.appSecret = "public-app-id";
         s.dataDir = dir;
+        s.channels = {"Global", "Level-4-Terminal"};
+        s.defaultChannel = "Global";
         s.namePrefixes = {"[<color=red>ADMIN</color>] "};
         server = std::make_unique<ChatServer>(o, s, verifier);
         std::string error;
