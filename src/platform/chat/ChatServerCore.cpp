@@ -13,6 +13,7 @@ namespace {
 // A member's record is at most ~330 bytes (a name of 64 code points with its
 // tag): forty keep a channel-info frame within the frame limit.
 constexpr size_t kMaxListedMembers = 40;
+constexpr size_t kMaxEarlyFrames = 16;
 
 std::string RandomDisplayId() {
     uint8_t b[5] = {};
@@ -71,7 +72,12 @@ void ChatServerCore::Received(ConnId id, std::string_view body) {
         if (t != "hello") return Drop(id);
         return Hello(id, c, j);
     }
-    if (!c.welcomed) return;  // the account check is still running
+    if (!c.welcomed) {
+        // The account check is still running: what comes meanwhile waits.
+        if (c.early.size() >= kMaxEarlyFrames) return Drop(id);
+        c.early.emplace_back(body);
+        return;
+    }
     auto* channel = StringField(j, "channel");
     if (t == "ping") {
         host.send(id, {{"t", "pong"}});
@@ -190,6 +196,10 @@ void ChatServerCore::Welcome(ConnId id, std::optional<NameCheck> check, std::str
             w.isNew = true;
             host.send(id, ToJson(w));
         }
+    for (const std::string& body : std::exchange(c.early, {})) {
+        if (!conns.count(id)) return;  // an early frame closed it
+        Received(id, body);
+    }
 }
 
 void ChatServerCore::Join(ConnId id, Conn& c, const std::string& name, bool quietWhenMember) {

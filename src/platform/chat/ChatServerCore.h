@@ -88,6 +88,7 @@ private:
         bool verified = false;
         std::set<std::string> channels;
         std::string status;
+        std::vector<std::string> early;  // frames that came while the account was checked
     };
     struct Channel {
         std::set<ConnId> members;

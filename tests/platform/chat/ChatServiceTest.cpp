@@ -318,3 +318,30 @@ TEST(ChatUserId, TheChatIdOfADeviceIsAOneWayHashThatDiffersPerDevice) {
     EXPECT_EQ(a, ChatUserIdForDevice("device-a"));
     EXPECT_EQ(a.find("device"), std::string::npos);
 }
+
+TEST(ChatDispatch, WhatASenderSaysWhileItsAccountIsCheckedWaitsForTheCheck) {
+    std::function<void(NameCheck)> answer;
+    auto service = InProcChatService::Make(GameChannels(), [&](const AccountProof&, std::function<void(NameCheck)> done) {
+        answer = std::move(done);
+    });
+    ChatClient c(service->OpenTransport(), {.clock = {}, .log = {}, .heartbeatSeconds = 0});
+    c.SetCredentials("", "", "user-a");
+    c.SetAccountProof({{"token", "t"}});
+    std::vector<std::string> seen;
+    std::vector<std::string> order;
+    auto joined = c.OnChannelJoined.Subscribe([&](const ChannelInfo& info, bool, bool) { order.push_back(info.name); });
+    c.Subscribe<ChatMessage>([&](const ChatMessage& m) {
+        order.push_back(m.content);
+        seen.push_back(m.sender.name);
+    });
+    c.Connect();
+    c.Service();  // opened: hello goes out, the check starts
+    c.SendChatMessage("Global", "early words");
+    c.Service();
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(answer);
+    answer({NameCheck::Outcome::Verified, "Ann"});
+    c.Service();
+    EXPECT_EQ(order, (std::vector<std::string>{"Global", "early words"}));
+    EXPECT_EQ(seen, std::vector<std::string>{"Ann"});
+}
