@@ -13,11 +13,13 @@ data="${VAYLE_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/Brasquell/Vayle}"
 mkdir -p "$data"
 
 # VAYLE_PORT_BASE=N moves the backend to port N and the session server to
-# N+1 (front door) and N+2 (game traffic), so two copies can run side by side.
+# N+1 (front door), N+2 (game traffic) and N+3 (chat), so two copies can run
+# side by side.
 base="${VAYLE_PORT_BASE:-}"
 backendPort="${base:-8642}"
 frontDoor="$(( ${base:-27014} + 1 ))"
 udpPort="$(( ${base:-27014} + 2 ))"
+chatPort="$(( ${base:-27014} + 3 ))"
 deployment="$(pwd)/config/deployment.dev.json"
 if [[ -n "$base" ]]; then
   deployment="$data/deployment.json"
@@ -40,9 +42,14 @@ cat > "$serverSettings" <<JSON
   "key": "$devcert/key.pem",
   "frontDoorListen": "127.0.0.1:$frontDoor",
   "udpListen": "127.0.0.1:$udpPort",
+  "chatListen": "127.0.0.1:$chatPort",
+  "chatAppName": "Vayle",
+  "chatAppSecret": "vayle-chat-public-id",
+  "chatData": "$data/chat",
   "regions": {"eu": "", "us": "", "usw": "", "asia": "", "jp": "", "kr": "", "sa": ""}
 }
 JSON
 build/release/vayle-sessionserver --settings "$serverSettings" &
 server=$!
-build/release/vayle --settings "$deployment" --session-server "127.0.0.1:$frontDoor" --session-ca "$devcert/cert.pem" "$@"
+build/release/vayle --settings "$deployment" --session-server "127.0.0.1:$frontDoor" --session-ca "$devcert/cert.pem" \
+  --chat-server "127.0.0.1:$chatPort" "$@"

@@ -59,6 +59,14 @@
 #include "game/interface/Screensaver.h"
 #include "game/interface/Settings.h"
 #include "game/interface/TellInput.h"
+#include "game/interface/ChatBubbleBehavior.h"
+#include "game/interface/ChatChannelTabs.h"
+#include "game/interface/ChatConnectionBehavior.h"
+#include "game/interface/ChatInputFieldBehavior.h"
+#include "game/interface/ChatLogBehavior.h"
+#include "game/interface/ChatReportOverlay.h"
+#include "game/interface/QuickChat.h"
+#include "game/interface/SpeechBubble.h"
 #include "game/world/DarkArea.h"
 #include "game/world/EnemyTrigger.h"
 #include "game/world/Entity.h"
@@ -143,6 +151,14 @@ plat::TypeRegistry Build() {
     types.Register<RulesPanel>("RulesPanel");
     types.Register<TolvaneAccountSettings>("TolvaneAccountSettings");
     types.Register<VersionText>("VersionText");
+    types.Register<ChatBubbleBehavior>("ChatBubbleBehavior");
+    types.Register<ChatChannelTabs>("ChatChannelTabs");
+    types.Register<ChatConnectionBehavior>("ChatConnectionBehavior");
+    types.Register<ChatInputFieldBehavior>("ChatInputFieldBehavior");
+    types.Register<ChatLogBehavior>("ChatLogBehavior");
+    types.Register<ChatReportOverlay>("ChatReportOverlay");
+    types.Register<QuickChat>("QuickChat");
+    types.Register<SpeechBubble>("SpeechBubble");
     return types;
 }
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "game/GameTypes.h"
 #include "game/account/BackendSettings.h"
+#include "platform/chat/ChatClient.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Project.h"
@@ -62,7 +63,10 @@ void PrintHelp(const std::string& contentDir) {
         "                     (its TLS front door; also the setting \"sessionServer\");\n"
         "                     without one, sessions stay inside this process\n"
         "  --session-ca FILE  the certificate the session server is trusted by (also\n"
-        "                     \"sessionServerCa\"; default: the system's trust store)\n",
+        "                     \"sessionServerCa\"; default: the system's trust store)\n"
+        "  --chat-server HOST:PORT  the chat service (TLS; also \"chatServer\"), trusted\n"
+        "                     by \"chatServerCa\" or else the session server's certificate;\n"
+        "                     without one the chat stays silent\n",
         SceneNames(contentDir).c_str());
 }
 
@@ -78,6 +82,7 @@ struct Args {
     std::string settings = VAYLE_DEV_SETTINGS;
     std::string sessionServer;
     std::string sessionCa;
+    std::string chatServer;
 };
 
 // 0: go on; otherwise the process exit code.
@@ -91,6 +96,8 @@ int ParseArgs(int argc, char** argv, Args& a) {
             a.settings = next();
         } else if (arg == "--session-server") {
             a.sessionServer = next();
+        } else if (arg == "--chat-server") {
+            a.chatServer = next();
         } else if (arg == "--session-ca") {
             a.sessionCa = next();
         } else if (arg == "--headless") {
@@ -174,6 +181,29 @@ bool ChooseTransport(plat::World& world, const Args& a) {
     return true;
 }
 
+// The chat service: the endpoint from the command line or the settings file.
+bool ChooseChatService(plat::World& world, const Args& a) {
+    std::string server = a.chatServer, ca = a.sessionCa;
+    if (std::ifstream in{a.settings}) {
+        auto j = plat::Json::parse(in, nullptr, false);
+        if (j.is_object()) {
+            if (server.empty() && j.value("chatServer", plat::Json()).is_string()) server = j["chatServer"];
+            if (j.value("chatServerCa", plat::Json()).is_string()) ca = j["chatServerCa"];
+            else if (ca.empty() && j.value("sessionServerCa", plat::Json()).is_string()) ca = j["sessionServerCa"];
+        }
+    }
+    if (server.empty()) return true;
+    plat::chat::TlsTransportOptions options;
+    if (!plat::net::SplitHostPort(server, options.host, options.port)) {
+        std::fprintf(stderr, "--chat-server needs HOST:PORT\n");
+        return false;
+    }
+    options.caFile = ca;
+    world.State<plat::chat::ChatEnvironment>().openTransport = [options] { return plat::chat::MakeTlsTransport(options); };
+    std::printf("Chat goes to the chat service at %s.\n", server.c_str());
+    return true;
+}
+
 int RunHeadless(plat::World& world, const Args& a) {
     int frames = a.frames.value_or(600);
     std::printf("Running headless for %d frames.\n", frames);
@@ -241,7 +271,7 @@ int main(int argc, char** argv) {
     plat::World world(options);
     world.MakeCurrent();
     world.GetLog().SetRecording(false);
-    if (!ChooseTransport(world, args)) return 2;
+    if (!ChooseTransport(world, args) || !ChooseChatService(world, args)) return 2;
 
     // The web backend and its values; a missing or invalid file shows the
     // configuration panel once the start-up scene is up, and the offline

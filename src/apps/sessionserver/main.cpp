@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "apps/sessionserver/ChatModule.h"
 #include "apps/sessionserver/ServerSettings.h"
 #include "apps/sessionserver/SessionServer.h"
 
@@ -35,6 +36,8 @@ void PrintHelp() {
         "      token, backendBase, appName, appVersion, backendCaFile, tickRate,\n"
         "      limits {maxConnections, maxPlayersPerSession, messagesPerSecond,\n"
         "              rpcsPerSecond, droppedPerSecond}\n"
+        "      chatListen, chatAppName, chatAppSecret, chatData: the chat service\n"
+        "                       (TLS, the front door's certificate); off without chatListen\n"
         "  --help           this text\n");
 }
 
@@ -78,6 +81,14 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     if (!server.Start(error)) {
+        std::fprintf(stderr, "vayle-sessionserver: %s\n", error.c_str());
+        return 1;
+    }
+    sessionserver::ChatModule chat(settingsPath, settings, server.Verifier(), [](const std::string& line) {
+        std::fprintf(stdout, "chat: %s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    if (!chat.Start(error)) {
         std::fprintf(stderr, "vayle-sessionserver: %s\n", error.c_str());
         return 1;
     }
