@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 
+#include "BenchTarget.h"
 #include "platform/core/World.h"
 
 namespace {
@@ -93,8 +94,7 @@ void BM_FrameGrowth(benchmark::State& state) {
     if (count != kBase && gNsPerObject.count(kBase)) {
         const double growth = ns / gNsPerObject[kBase];
         state.counters["growth"] = growth;
-        state.counters["target_growth_max"] = kTargetGrowth;
-        state.SetLabel(growth <= kTargetGrowth ? "within target" : "OVER TARGET");
+        ReportTarget(state, "growth", growth, kTargetGrowth);
     }
 }
 BENCHMARK(BM_FrameGrowth)->Name("frame")->Arg(kBase)->Arg(2 * kBase)->Arg(4 * kBase)->Unit(benchmark::kMicrosecond);

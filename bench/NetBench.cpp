@@ -38,6 +38,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchServer.h"
+#include "BenchTarget.h"
 #include "platform/core/World.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/EnetLink.h"
@@ -297,8 +298,7 @@ void BM_PeerCost(benchmark::State& state) {
     if (objects != kBaseObjects && gUsPerReplica.count(kBaseObjects)) {
         const double growth = perReplica / gUsPerReplica[kBaseObjects];
         state.counters["growth"] = growth;
-        state.counters["target_growth_max"] = kTargetGrowth;
-        state.SetLabel(growth <= kTargetGrowth ? "within target" : "OVER TARGET");
+        ReportTarget(state, "growth", growth, kTargetGrowth);
     }
 }
 
@@ -323,10 +323,8 @@ void RunWire(benchmark::State& state, bool everyTick) {
     state.counters["payload_B_per_peer_s"] = payload * kTickRate;
     state.counters["datagrams_per_peer_tick"] = datagrams;
     state.counters["ratio_on_wire"] = ratio;
-    if (!everyTick) {
-        state.counters["target_ratio_max"] = kTargetWireRatio;
-        state.SetLabel(ratio <= kTargetWireRatio ? "within target" : "OVER TARGET");
-    }
+    if (everyTick) ReportNoTarget(state);
+    else ReportTarget(state, "ratio_on_wire", ratio, kTargetWireRatio);
 }
 
 void BM_WireMixed(benchmark::State& state) { RunWire(state, false); }

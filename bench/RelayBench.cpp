@@ -29,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BenchTarget.h"
 #include "apps/sessionserver/DevCertificate.h"
 #include "platform/core/World.h"
 #include "platform/net/EnetLink.h"
@@ -177,6 +178,7 @@ void BM_ProcessRawRelay(benchmark::State& state) {
     gRawUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
              static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["us_per_round_trip"] = gRawUs;
+    state.SetLabel("the yardstick of process_server");
     enet_host_destroy(h);
 }
 
@@ -318,9 +320,10 @@ void BM_ProcessServer(benchmark::State& state) {
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
                       static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["us_per_round_trip"] = us;
-    if (gRawUs > 0) state.counters["ratio"] = us / gRawUs;
-    state.counters["target_ratio_max"] = kTargetRatio;
-    state.SetLabel(gRawUs > 0 && us / gRawUs <= kTargetRatio ? "within target" : "OVER TARGET");
+    if (gRawUs > 0) {
+        state.counters["ratio"] = us / gRawUs;
+        ReportTarget(state, "ratio", us / gRawUs, kTargetRatio);
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
