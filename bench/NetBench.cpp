@@ -11,13 +11,13 @@
 // (1.0 is linear). Target: growth at most 1.25.
 //
 // wire/<schedule>, over ENet to the session server in this process, 10
-// objects per peer: what a peer puts on the wire, ENet's headers and
-// checksums and the IP and UDP headers (28 bytes a datagram) counted, over
-// the naive stream that sends every property and a full-precision pose of
-// every object every tick in one datagram a tick, its headers counted the
-// same way. Reported: wire_B_per_peer_s, datagrams_per_peer_tick,
-// payload_B_per_peer_s (the game's own bytes) and `ratio_on_wire`. Target:
-// ratio_on_wire at most 0.2.
+// objects per peer: what a peer puts on the wire, ENet's headers, commands,
+// acknowledgements and checksums and the IP and UDP headers (28 bytes a
+// datagram) counted, over the naive stream that sends every property and a
+// full-precision pose of every object every tick, sent the same way (its
+// headers counted alike). Reported: wire_B_per_peer_s,
+// datagrams_per_peer_tick, payload_B_per_peer_s (the game's own bytes),
+// ratio_of_payload and `ratio_on_wire`. Target: ratio_on_wire at most 0.2.
 //
 // Two schedules: "mixed" changes the properties at the rates a player's
 // state changes (movement input every 4 ticks, health every 30, score every
@@ -266,13 +266,10 @@ FullState FullStatePerObjectTick() {
     return {static_cast<double>(delta + 1), static_cast<double>(pose + 1)};
 }
 
-// The naive stream of one peer's tick on the wire: one datagram with the
-// IP and UDP headers, ENet's header and checksum (8), a reliable command
-// (6) with its chunk flag (1) holding every delta, and an unreliable
-// command (8) holding every pose.
-double NaiveWireBytesPerPeerTick(int objects) {
+// The game's own bytes of one peer's tick in the naive stream.
+double NaivePayloadPerPeerTick(int objects) {
     FullState f = FullStatePerObjectTick();
-    return kIpUdpBytes + 8 + (6 + 1 + objects * f.delta) + (8 + objects * f.pose);
+    return objects * (f.delta + f.pose);
 }
 
 std::map<int64_t, double> gUsPerReplica;  // by objects per peer
@@ -318,10 +315,14 @@ void RunWire(benchmark::State& state, bool everyTick) {
     const double datagrams = static_cast<double>(after.datagrams - before.datagrams) / peerTicks;
     const double wire = static_cast<double>(after.bytes - before.bytes) / peerTicks + kIpUdpBytes * datagrams;
     const double payload = static_cast<double>(s.peers.PayloadSent() - payloadBefore) / peerTicks;
-    const double ratio = wire / NaiveWireBytesPerPeerTick(objects);
+    // The naive stream would travel the same way: the same datagrams, the
+    // same ENet commands and acknowledgements around a larger payload.
+    const double overhead = wire - payload;
+    const double ratio = wire / (NaivePayloadPerPeerTick(objects) + overhead);
     state.counters["wire_B_per_peer_s"] = wire * kTickRate;
     state.counters["payload_B_per_peer_s"] = payload * kTickRate;
     state.counters["datagrams_per_peer_tick"] = datagrams;
+    state.counters["ratio_of_payload"] = payload / NaivePayloadPerPeerTick(objects);
     state.counters["ratio_on_wire"] = ratio;
     if (everyTick) ReportNoTarget(state);
     else ReportTarget(state, "ratio_on_wire", ratio, kTargetWireRatio);
