@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,11 +69,13 @@ struct Child {
     }
 };
 
-// Runs `body` in a forked child that never returns into the benchmark.
+// Runs `body` in a forked child that never returns into the benchmark and
+// goes when the benchmark goes, however it ends.
 template <class F>
 Child Fork(F&& body) {
     pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         body();
         _exit(0);
     }
