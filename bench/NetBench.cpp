@@ -6,9 +6,10 @@
 // one peer's own frame (receive, tick, render, send), timed around that
 // peer's frame alone, so neither the service's relaying nor the other peers'
 // frames are in it. Run at 10, 20 and 40 objects per peer (160, 320 and 640
-// replicas in each peer's world). Reported: us_per_peer_tick, ns per
-// replica, and `growth`: the cost per replica over that at 10 objects
-// (1.0 is linear). Target: growth at most 1.25.
+// replicas in each peer's world). Reported: us_per_peer_tick (the median
+// frame; the mean beside it), ns per replica, and `growth`: the cost per
+// replica over that at 10 objects (1.0 is linear). Target: growth at most
+// 1.25.
 //
 // wire/<schedule>, over ENet to the session server in this process, 10
 // objects per peer: what a peer puts on the wire, ENet's headers, commands,
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -283,11 +285,18 @@ void BM_PeerCost(benchmark::State& state) {
         state.SkipWithError("not every object reached every peer");
         return;
     }
-    double timed = 0;
-    for (auto _ : state) timed += s.Frame();
-    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    const double us = timed / frames;
+    // The median frame: on a shared machine a frame now and then waits for
+    // a core, and the mean would carry that wait.
+    std::vector<double> frames;
+    frames.reserve(4096);
+    for (auto _ : state) frames.push_back(s.Frame());
+    double mean = 0;
+    for (double f : frames) mean += f;
+    mean /= static_cast<double>(std::max<size_t>(1, frames.size()));
+    std::sort(frames.begin(), frames.end());
+    const double us = frames.empty() ? 0 : frames[frames.size() / 2];
     const double perReplica = us / static_cast<double>(replicas);
+    state.counters["us_per_peer_tick_mean"] = mean;
     gUsPerReplica[objects] = perReplica;
     state.counters["us_per_peer_tick"] = us;
     state.counters["ns_per_replica"] = perReplica * 1000;
