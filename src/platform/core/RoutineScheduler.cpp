@@ -65,6 +65,7 @@ void RoutineScheduler::Finish(RoutineState* st) {
         return;
     }
     uint64_t id = st->id;
+    if (st->kind == WaitKind::Seconds || st->kind == WaitKind::Realtime) ++staleTimers;  // stopped while it waited
     auto top = st->top;
     st->top = {};
     if (st->owner) std::erase(st->owner->routines, id);
@@ -136,7 +137,10 @@ void RoutineScheduler::TakeExpired(TimerHeap& heap, int64_t nowUs, bool scaled, 
         Due d = heap.back();
         heap.pop_back();
         RoutineState* st = Parked(d.id);
-        if (!st) continue;  // stopped while it waited
+        if (!st) {  // stopped while it waited
+            if (staleTimers > 0) --staleTimers;
+            continue;
+        }
         if (time.FrameCount() < st->dueFrame) later.push_back(d);
         else out.push_back({scaled ? d.key : time.TimeUs(), d.id});
     }
@@ -144,6 +148,18 @@ void RoutineScheduler::TakeExpired(TimerHeap& heap, int64_t nowUs, bool scaled, 
         heap.push_back(d);
         std::push_heap(heap.begin(), heap.end(), std::greater<>{});
     }
+}
+
+void RoutineScheduler::DropStaleTimers() {
+    // Stopped routines' timers would otherwise stay until they ran out;
+    // once they are half the heaps, the heaps are rebuilt without them.
+    const size_t timers = scaledTimers.size() + realTimers.size();
+    if (staleTimers < 64 || staleTimers * 2 < timers) return;
+    for (TimerHeap* heap : {&scaledTimers, &realTimers}) {
+        std::erase_if(*heap, [this](const Due& d) { return Parked(d.id) == nullptr; });
+        std::make_heap(heap->begin(), heap->end(), std::greater<>{});
+    }
+    staleTimers = 0;
 }
 
 void RoutineScheduler::TakeFrameWaits(std::vector<uint64_t>& list, std::vector<Due>& out) {
@@ -189,6 +205,7 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
         ResumeInOrder(due, endOfFrameWaits);
         return;
     }
+    DropStaleTimers();
     // Timers due before this frame's time come first, by due time; the rest
     // of what is due shares the frame's time and goes by start order.
     dueTimed.clear();

@@ -56,6 +56,7 @@ private:
     // Moves the timers that are over out of the heap, in due order; the
     // ones that must wait for the next frame stay.
     void TakeExpired(TimerHeap& heap, int64_t nowUs, bool scaled, std::vector<Due>& out);
+    void DropStaleTimers();
     // Appends the due frame waits of `list` to `out` by id; the list keeps
     // the others.
     void TakeFrameWaits(std::vector<uint64_t>& list, std::vector<Due>& out);
@@ -67,6 +68,7 @@ private:
     // The parked routines by the kind of their wait. Entries of routines
     // stopped while they waited are dropped when next met.
     TimerHeap scaledTimers, realTimers;
+    size_t staleTimers = 0;  // entries of routines stopped while they waited
     std::vector<uint64_t> nextFrameWaits, endOfFrameWaits, polledWaits;  // in park order
     // Kept for their capacity from frame to frame.
     std::vector<uint64_t> scratchIds;
