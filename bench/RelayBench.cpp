@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,7 @@ uint16_t StartServerProcess(const std::filesystem::path& dir, int tickRate, Chil
                      {"limits", {{"messagesPerSecond", 1'000'000}, {"rpcsPerSecond", 1'000'000}}}};
     const std::string settingsPath = (dir / "server.json").string(), outPath = (dir / "out.txt").string();
     std::ofstream(settingsPath) << settings.dump();
+    std::filesystem::remove(outPath);  // a run before this one left its own
     child = Fork([&] {
         FILE* out = std::freopen(outPath.c_str(), "w", stdout);
         (void)out;
@@ -268,10 +270,17 @@ struct Client {
             args.auth.Add(k, v);
         (void)runner->StartGame(std::move(args));
     }
+    // Game time follows the wall clock: a client polling as fast as it can
+    // would otherwise run its clock far ahead and give up on a connection
+    // that the real clock has barely begun.
     void Frame() {
+        const auto now = Clock::now();
+        const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-5, 0.1);
+        last = now;
         world->MakeCurrent();
-        world->Frame(1.0 / 60.0);
+        world->Frame(dt);
     }
+    Clock::time_point last = Clock::now();
     bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
         for (auto until = Clock::now() + limit; Clock::now() < until;) {
             if (done()) return true;
@@ -281,8 +290,18 @@ struct Client {
     }
 };
 
+// Removes a folder when it goes.
+struct TempFolder {
+    std::filesystem::path path;
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 void BM_ProcessServer(benchmark::State& state) {
-    const std::filesystem::path dir = BenchDir();
+    const TempFolder folder{BenchDir()};
+    const std::filesystem::path& dir = folder.path;
     Child server;
     const uint16_t port = StartServerProcess(dir, static_cast<int>(state.range(0)), server);
     if (port == 0) {
@@ -327,8 +346,6 @@ void BM_ProcessServer(benchmark::State& state) {
         state.counters["ratio"] = us / gRawUs;
         ReportTarget(state, "ratio", us / gRawUs, kTargetRatio);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 BENCHMARK(BM_ProcessRawRelay)->Name("process_raw_enet")->Unit(benchmark::kMicrosecond)->UseRealTime();
