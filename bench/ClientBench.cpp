@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchTarget.h"
 #include "game/GameTypes.h"
 #include "platform/core/World.h"
 #include "platform/desktop/DesktopClient.h"
@@ -27,6 +28,7 @@ std::unique_ptr<plat::World> MakeLevel(bool headless) {
 
 void Report(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    ReportNoTarget(state);
 }
 
 void BM_Level0_OpenGL_1280x720(benchmark::State& state) {
@@ -48,7 +50,8 @@ void BM_Level0_OpenGL_1280x720(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) client->Frame(1.0 / 60.0);  // past the level's fade-in
     for (auto _ : state) client->Frame(1.0 / 60.0);
     Report(state);
-    state.SetLabel(std::to_string(world->App().screenWidth) + "x" + std::to_string(world->App().screenHeight));
+    state.SetLabel(std::to_string(world->App().screenWidth) + "x" + std::to_string(world->App().screenHeight) +
+                   "; no target: compare with earlier runs");
 }
 // Real time: the software renderer draws on its own threads.
 BENCHMARK(BM_Level0_OpenGL_1280x720)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

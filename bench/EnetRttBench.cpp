@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchServer.h"
+#include "BenchTarget.h"
 #include "platform/core/World.h"
 #include "platform/net/EnetLink.h"
 #include "platform/net/NetTypes.h"
@@ -124,6 +125,7 @@ void BM_RawEnetRoundTrip(benchmark::State& state) {
                 static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     gRawUs[state.range(0)] = us;
     state.counters["us_per_round_trip"] = us;
+    state.SetLabel("the yardstick of rpc_server");
     for (ENetHost* h : {a, b, relay}) enet_host_destroy(h);
 }
 
@@ -212,7 +214,10 @@ void BM_RpcRoundTripThroughServer(benchmark::State& state) {
         static_cast<double>(static_cast<uint32_t>(after.datagramsIn - before.datagramsIn) +
                             static_cast<uint32_t>(after.datagramsOut - before.datagramsOut)) / trips;
     auto at = static_cast<int64_t>(ServerSlots());
-    if (gRawUs.count(at)) state.counters["ratio"] = us / gRawUs[at];
+    if (gRawUs.count(at)) {
+        state.counters["ratio"] = us / gRawUs[at];
+        ReportTarget(state, "ratio", us / gRawUs[at], 1.3);
+    }
     if (gRawUs.count(4)) state.counters["ratio_vs_4_slots"] = us / gRawUs[4];
     state.counters["server_slots"] = static_cast<double>(at);
 }

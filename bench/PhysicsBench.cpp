@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchTarget.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -83,6 +84,7 @@ void BM_PhysicsFrame(benchmark::State& state) {
     }
     state.counters["characters"] = kCharacters;
     state.counters["boxes"] = kBoxes;
+    ReportNoTarget(state);
 }
 BENCHMARK(BM_PhysicsFrame)->Unit(benchmark::kMicrosecond);
 
@@ -90,6 +92,7 @@ void BM_PhysicsStepOnly(benchmark::State& state) {
     Level level;
     PhysicsWorld& physics = PhysicsWorld::Of(*level.world);
     for (auto _ : state) physics.Simulate(0.02f);
+    ReportNoTarget(state);
 }
 BENCHMARK(BM_PhysicsStepOnly)->Unit(benchmark::kMicrosecond);
 
@@ -102,6 +105,7 @@ void BM_RaycastInLevel(benchmark::State& state) {
         auto hit = physics.Raycast({x, 1.5f, -95}, {0, -0.1f, 1}, 100, LayerMask::Of({0}));
         benchmark::DoNotOptimize(hit);
     }
+    ReportNoTarget(state);
 }
 BENCHMARK(BM_RaycastInLevel)->Unit(benchmark::kMicrosecond);
 

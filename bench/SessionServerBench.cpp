@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "BenchTarget.h"
 #include "platform/net/EnetLink.h"
 #include "platform/net/Wire.h"
 
@@ -338,6 +339,7 @@ void BM_SessionServerTick(benchmark::State& state) {
     state.counters["datagrams_out"] = gTick.datagramsOut;
     state.counters["p50_us"] = Percentile(wall, 0.50);
     state.counters["p99_us"] = Percentile(wall, 0.99);
+    ReportTarget(state, "p99_us", state.counters["p99_us"], 5000);
     state.counters["max_us"] = Percentile(wall, 1.0);
     state.counters["cpu_p50_us"] = Percentile(cpu, 0.50);
     state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
@@ -406,6 +408,7 @@ void BM_UdpFloor(benchmark::State& state) {
     state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
     state.counters["datagrams"] = static_cast<double>(in + out);
     if (p50 > 0) state.counters["tick_over_floor"] = gTick.cpuP50 / p50;
+    state.SetLabel("the kernel's floor under server_tick_64x16");
 }
 
 BENCHMARK(BM_SessionServerTick)->Name("server_tick_64x16")->Unit(benchmark::kMicrosecond)->Iterations(1200);

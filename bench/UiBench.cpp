@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchTarget.h"
 #include "game/GameTypes.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/World.h"
@@ -47,6 +48,7 @@ void BM_LevelHudLayout(benchmark::State& state) {
         ui.RebuildLayout();
         ui.RebuildLayout();
     }
+    ReportNoTarget(state);
 }
 BENCHMARK(BM_LevelHudLayout)->ArgName("textChanges")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -63,6 +65,7 @@ void BM_LevelFrame(benchmark::State& state) {
         if (text) text->SetText(std::to_string(n++ % 200) + " KM/H");
         world->Frame(1.0 / 60.0);
     }
+    ReportNoTarget(state);
 }
 BENCHMARK(BM_LevelFrame)->ArgName("textChanges")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -317,16 +317,19 @@ void SessionServer::RunOnce(int waitMs) {
 }
 
 void SessionServer::Run(const std::atomic<bool>& stop) {
-    // At most one relay per tick: a quiet server answers the first datagram
-    // at once, a busy one gathers a tick's traffic into each peer's packet.
-    const auto tick = std::chrono::microseconds(1'000'000 / std::max(1, settings.tickRate));
-    const auto waitMs = static_cast<enet_uint32>(std::max<int64_t>(1, tick.count() / 1000));
+    // Relays on receipt: the loop wakes as soon as a datagram is in and the
+    // pass that takes it in sends what it relays. The tick only paces the
+    // periodic work (session lists, ENet's resends, pings and time-outs): a
+    // quiet socket still gets a pass at every tick.
+    const int64_t tickUs = 1'000'000 / std::max(1, settings.tickRate);
+    int64_t nextTickUs = NowUs() + tickUs;
     while (!stop.load() && host) {
+        const int64_t now = NowUs();
+        const int64_t untilTickUs = std::max<int64_t>(0, nextTickUs - now);
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-        enet_socket_wait(host->socket, &condition, waitMs);
-        auto started = std::chrono::steady_clock::now();
+        enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>((untilTickUs + 999) / 1000));
         RunOnce(0);
-        std::this_thread::sleep_until(started + tick);
+        if (NowUs() >= nextTickUs) nextTickUs = std::max(nextTickUs + tickUs, NowUs());
     }
     // A server that stops closes its sessions: every client shows the
     // connection panel.

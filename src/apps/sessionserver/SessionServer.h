@@ -2,13 +2,15 @@
 // The session server: the session core (the same rules as the in-process
 // service) behind an ENet host, with the TLS front door and the account
 // verifier beside it. The event loop runs on the caller's thread:
-//   RunOnce   one tick: takes in everything the socket holds (waiting at
-//             most `waitMs` for the first event), hands every packet to the
-//             core in arrival order, then sends what the core answers, one
-//             packet per peer and channel, and flushes once;
-//   Run       wakes on traffic, runs at most one tick per tick period until
-//             told to stop, then shuts down cleanly, telling every client
-//             that its session is closed.
+//   RunOnce   one service pass: takes in everything the socket holds
+//             (waiting at most `waitMs` for the first event), hands every
+//             packet to the core in arrival order, then sends what the core
+//             answers, one packet per peer and channel, and flushes once;
+//   Run       runs a pass as soon as a datagram is in, so a message reaches
+//             the other clients in the pass that took it in, and at least
+//             one pass a tick for the periodic work, until told to stop;
+//             then shuts down cleanly, telling every client that its
+//             session is closed.
 // Channel 0 (reliable, ordered) carries everything but poses, channel 1
 // (unreliable, sequenced) only poses. Every session created, joined, left
 // and closed gets a log line; tokens and authentication values never do.

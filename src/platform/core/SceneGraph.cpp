@@ -66,7 +66,7 @@ void SceneGraph::Release(GameObject* obj) {
 
 void SceneGraph::AddRoot(GameObject& obj, SceneData& scene) {
     obj.scene = &scene;
-    scene.roots.push_back(&obj.transform);
+    scene.roots.Add(&obj.transform);
 }
 
 void SceneGraph::DetachFromParentOrScene(GameObject& obj) {
@@ -74,7 +74,7 @@ void SceneGraph::DetachFromParentOrScene(GameObject& obj) {
     if (t.parent) {
         std::erase(t.parent->children, &t);
     } else if (obj.scene) {
-        std::erase(obj.scene->roots, &t);
+        obj.scene->roots.Remove(&t);
     }
 }
 
@@ -213,7 +213,7 @@ void SceneGraph::ForEachInScene(const SceneData& s, const std::function<bool(Gam
         for (size_t i = 0; i < o.transform.children.size() && !stop; ++i)
             visit(*o.transform.children[i]->gameObject, active);
     };
-    for (size_t i = 0; i < s.roots.size() && !stop; ++i) visit(*s.roots[i]->gameObject, true);
+    for (auto it = s.roots.begin(); it != s.roots.end() && !stop; ++it) visit(*(*it)->gameObject, true);
 }
 
 void SceneGraph::ForEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {

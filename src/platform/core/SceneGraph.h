@@ -11,6 +11,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/core/RootList.h"
 
 namespace plat {
 
@@ -22,7 +23,7 @@ struct SceneData {
     int buildIndex = -1;
     int handle = 0;
     bool persistent = false;
-    std::vector<Transform*> roots;
+    RootList roots;
 };
 
 struct SceneInfo {

@@ -107,7 +107,7 @@ bool SceneManager::ReplaceScene(const Json& json, const std::string& path, int b
     // 1. Unload every object that is not persistent.
     SceneGraph& graph = world.Graph();
     SceneInfo old = ActiveScene();
-    auto roots = graph.ActiveScene().roots;
+    auto roots = graph.ActiveScene().roots.Snapshot();
     for (Transform* r : roots) world.Lifecycle().Destroy(r->gameObject);
     world.Lifecycle().ProcessDestroyQueue();
     sceneUnloaded.Invoke(old);

@@ -118,24 +118,30 @@ Transform* Transform::Root() {
 }
 
 size_t Transform::SiblingIndex() const {
-    const std::vector<Transform*>* list = nullptr;
-    if (parent) list = &parent->children;
-    else if (gameObject->Scene()) list = &gameObject->Scene()->roots;
-    if (!list) return 0;
-    auto it = std::find(list->begin(), list->end(), this);
-    return it == list->end() ? 0 : static_cast<size_t>(it - list->begin());
+    if (!parent) {
+        const SceneData* scene = gameObject->Scene();
+        if (!scene) return 0;
+        size_t index = scene->roots.IndexOf(this);
+        return index < scene->roots.size() ? index : 0;
+    }
+    auto it = std::find(parent->children.begin(), parent->children.end(), this);
+    return it == parent->children.end() ? 0 : static_cast<size_t>(it - parent->children.begin());
 }
 
 void Transform::SetSiblingIndex(size_t index) {
-    std::vector<Transform*>* list = nullptr;
-    if (parent) list = &parent->children;
-    else if (gameObject->Scene()) list = &gameObject->Scene()->roots;
-    if (!list) return;
-    auto it = std::find(list->begin(), list->end(), this);
-    if (it == list->end()) return;
-    list->erase(it);
-    index = std::min(index, list->size());
-    list->insert(list->begin() + static_cast<std::ptrdiff_t>(index), this);
+    if (!parent) {
+        SceneData* scene = gameObject->Scene();
+        if (!scene || scene->roots.IndexOf(this) >= scene->roots.size()) return;
+        scene->roots.Remove(this);
+        scene->roots.Insert(std::min(index, scene->roots.size()), this);
+        return;
+    }
+    std::vector<Transform*>& list = parent->children;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    index = std::min(index, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }

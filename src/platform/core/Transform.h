@@ -80,6 +80,7 @@ private:
     friend class GameObject;
     friend class SceneGraph;
     friend class ComponentLifecycle;
+    friend class RootList;
     void Touch();
 
     Vector3 localPosition{0, 0, 0};
@@ -88,6 +89,7 @@ private:
     Transform* parent = nullptr;
     std::vector<Transform*> children;
     uint64_t version = 0;
+    size_t rootSlot = 0;  // where a root stands in its scene's root list
 };
 
 }  // namespace plat

@@ -84,7 +84,7 @@ World::~World() {
     // Stop every routine first so no frame outlives the objects it points at.
     routines.StopAll();
     for (SceneData* s : {&graph.ActiveScene(), &graph.PersistentScene()}) {
-        auto roots = s->roots;
+        auto roots = s->roots.Snapshot();
         for (auto* r : roots) lifecycle.Destroy(r->gameObject);
     }
     lifecycle.ProcessDestroyQueue();

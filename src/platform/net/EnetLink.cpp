@@ -331,6 +331,11 @@ void EnetLink::Close() {
     finished = true;
 }
 
+EnetLink::WireCount EnetLink::SentOnWire() const {
+    if (!host) return {};
+    return {host->totalSentPackets, host->totalSentData};
+}
+
 double EnetLink::RttSeconds() const { return peer ? peer->roundTripTime / 1000.0 : 0.0; }
 
 std::optional<EnetLink::PeerTimeouts> EnetLink::ConnectionTimeouts() const {

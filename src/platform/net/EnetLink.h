@@ -117,6 +117,12 @@ public:
     };
     std::optional<PeerTimeouts> ConnectionTimeouts() const;
     uint64_t DroppedPoses() const { return droppedPoses; }
+    // What the link's host has put on the wire: datagrams and their bytes,
+    // ENet's headers and checksums included (IP and UDP headers are not).
+    struct WireCount {
+        uint64_t datagrams = 0, bytes = 0;
+    };
+    WireCount SentOnWire() const;
 
 private:
     enum class State { Idle, FrontDoor, Connecting, Connected, Closed };

@@ -673,7 +673,7 @@ void NetworkRunner::AttachSceneObjects() {
     if (!scene) return;
     sceneHash = HashText(scene->path.empty() ? scene->name : scene->path);
     NetworkId next = 1;
-    auto roots = scene->roots;
+    auto roots = scene->roots.Snapshot();
     for (Transform* r : roots) {
         Walk(*r->gameObject, [&](GameObject& g) {
             auto* no = g.GetComponent<NetworkObject>();

@@ -191,3 +191,45 @@ TEST_F(RoutineTest, InvokeAfterAndStop) {
 }
 
 }  // namespace
+
+// Routines that come due in one frame resume by due time when a timer ran
+// out before the frame's time, the rest by start order, whatever they waited
+// on, and the order holds in the next frame when some of them changed their
+// kind of wait.
+TEST_F(RoutineTest, DueRoutinesResumeByDueTimeThenStartOrder) {
+    struct Tracer : Component {
+        std::vector<std::string> log;
+        bool flag = false;
+        Routine Frames(std::string name) {
+            for (;;) {
+                co_await NextFrame{};
+                log.push_back(name);
+            }
+        }
+        Routine Timer(std::string name, float seconds) {
+            co_await WaitSeconds{seconds};
+            log.push_back(name);
+            co_await NextFrame{};
+            log.push_back(name + " next");
+        }
+        Routine Flag(std::string name) {
+            co_await Until{[this] { return flag; }};
+            log.push_back(name);
+        }
+    };
+    auto* t = world->CreateGameObject("tracer")->AddComponent<Tracer>();
+    t->StartRoutine(t->Frames("A"));           // 1
+    t->StartRoutine(t->Timer("late", 0.15f));   // 2
+    t->StartRoutine(t->Flag("flag"));           // 3
+    t->StartRoutine(t->Timer("early", 0.05f));  // 4
+    t->StartRoutine(t->Frames("B"));            // 5
+    world->Step(1);
+    EXPECT_EQ(t->log, (std::vector<std::string>{"A", "B"}));
+    t->log.clear();
+    t->flag = true;
+    world->Frame(0.2);  // both timers run out in this one frame
+    EXPECT_EQ(t->log, (std::vector<std::string>{"early", "late", "A", "flag", "B"}));
+    t->log.clear();
+    world->Step(1);
+    EXPECT_EQ(t->log, (std::vector<std::string>{"A", "late next", "early next", "B"}));
+}

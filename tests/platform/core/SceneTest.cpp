@@ -311,3 +311,37 @@ TEST_F(SceneTest, TappedKeysAreDownForExactlyOneFrameAndAxesAreDigital) {
 }
 
 }  // namespace
+
+// Roots leave their scene in any order and the rest keep theirs: walks,
+// sibling indices and moving a root among the others.
+TEST(SceneRootsTest, DestroyedRootsLeaveTheOthersInTheirOrder) {
+    World world{WorldOptions{}};
+    world.MakeCurrent();
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 100; ++i) objects.push_back(world.CreateGameObject("r" + std::to_string(i)));
+    // The first forty and then every third of the rest: enough holes that
+    // the list is squeezed on the way.
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        if (i < 40 || i % 3 == 0) world.Destroy(objects[static_cast<size_t>(i)]);
+        else expected.push_back("r" + std::to_string(i));
+    }
+    auto walk = [&] {
+        std::vector<std::string> names;
+        world.ForEachObject([&](GameObject& o) { return names.push_back(o.Name()), true; }, true);
+        return names;
+    };
+    EXPECT_EQ(walk(), expected);
+    world.Step(1);
+    EXPECT_EQ(walk(), expected);
+    GameObject* last = world.Find(expected.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->transform.SiblingIndex(), expected.size() - 1);
+    last->transform.SetAsFirstSibling();
+    expected.insert(expected.begin(), expected.back());
+    expected.pop_back();
+    EXPECT_EQ(walk(), expected);
+    EXPECT_EQ(world.Find(expected[1])->transform.SiblingIndex(), 1u);
+    GameObject* made = world.CreateGameObject("new");
+    EXPECT_EQ(made->transform.SiblingIndex(), expected.size());
+}
