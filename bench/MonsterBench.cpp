@@ -3,12 +3,15 @@
 // the Smiler) roaming its wander points, hearing, chasing and striking. One
 // peer of an in-process session holds every monster.
 //
-// Reported, at one tick a frame (60 a second): the time of the peer's whole
-// frame, with `monsters` monsters. The monsters' share is the difference
-// between the runs with 40 and with 0 monsters. Target: at most 200 us a
-// tick for 40.
+// Reported, at one tick a frame (60 a second): `monsters_us_per_tick`, what
+// the 40 monsters add to the peer's frame (the same level without monsters,
+// stepped in turn, is the yardstick). Target: at most 200 us.
 #include <benchmark/benchmark.h>
 
+#include "BenchTarget.h"
+
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,12 +80,29 @@ struct Level {
     }
 };
 
+// Both levels in one run, a tick of each in turn, so that the difference is
+// taken under the same load.
 void BM_MonstersOfALevel(benchmark::State& state) {
-    Level level(static_cast<int>(state.range(0)));
-    for (auto _ : state) level.cluster.Step(1);
-    state.SetLabel("target: the 40-monster run at most 200 us a tick above the 0-monster run");
+    Level empty(0);
+    Level full(static_cast<int>(state.range(0)));
+    double emptyUs = 0, fullUs = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        empty.cluster.Step(1);
+        const auto b = Clock::now();
+        full.cluster.Step(1);
+        const auto c = Clock::now();
+        emptyUs += std::chrono::duration<double, std::micro>(b - a).count();
+        fullUs += std::chrono::duration<double, std::micro>(c - b).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double monstersUs = (fullUs - emptyUs) / n;
+    state.counters["empty_us_per_tick"] = emptyUs / n;
+    state.counters["monsters_us_per_tick"] = monstersUs;
+    ReportTarget(state, "monsters_us_per_tick", monstersUs, 200);
 }
-BENCHMARK(BM_MonstersOfALevel)->Arg(0)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonstersOfALevel)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
