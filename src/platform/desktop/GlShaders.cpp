@@ -30,7 +30,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aBones;
 layout(location = 4) in vec4 aWeights;
-uniform mat4 uBones[64];
+uniform mat4 uBones[32];
 uniform mat4 uViewProjection;
 uniform vec4 uBaseMapST;
 out vec3 vWorld;
