@@ -19,5 +19,8 @@ inline sessionserver::ServerSettings BenchServerSettings(const std::filesystem::
     s.token = "bench";
     s.backendBase = "http://127.0.0.1:9";
     s.allowInlineAuth = true;
+    // Every simulated client comes from loopback.
+    s.maxConnectionsPerAddress = 1 << 20;
+    s.frontDoorClientsPerAddress = 1 << 20;
     return s;
 }

@@ -18,8 +18,11 @@
 #   game_core       the game core (core/)
 #   game_world      the world (world/)
 #   game_account    accounts and backend services (account/)
-#   game_avatar     avatars, their rigs and animation helpers (avatar/)
+#   game_avatar     avatars, their rigs and animation helpers, the shop and
+#                   the first run (avatar/)
 #   game_interface  menus and the pause hub (interface/)
+#   game_rendering  the fog renderer features and the planar mirror
+#                   (rendering/); needs only the platform
 #   game            the type registration (GameTypes) over all of them;
 #                   what the apps, tests and benchmarks link.
 #
@@ -43,7 +46,8 @@ game_layer(game_world FOLDER world LINKS game_core)
 game_layer(game_account FOLDER account LINKS game_world)
 game_layer(game_avatar FOLDER avatar LINKS game_account)
 game_layer(game_interface FOLDER interface LINKS game_avatar)
-game_layer(game STEMS GameTypes LINKS game_interface)
+game_layer(game_rendering FOLDER rendering LINKS platform)
+game_layer(game STEMS GameTypes LINKS game_interface game_rendering)
 
 # The build stops when a game source includes a header of a module that is
 # neither its own nor one it links; configuring stops when a file belongs to

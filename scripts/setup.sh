@@ -7,7 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libfribidi-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libcrypt-dev libcpp-httplib-dev libsqlite3-dev libstb-dev libssl-dev
-  libbullet-dev libenet-dev openssl
+  libbullet-dev librecast-dev libenet-dev openssl
   fonts-dejavu-core fonts-noto-core fonts-ipafont-gothic
   libsdl2-dev libglew-dev libimgui-dev libopenal-dev libgl1-mesa-dri xvfb xauth
 )

@@ -19,6 +19,8 @@
 #include "game/avatar/IdleAnimation.h"
 #include "game/avatar/ResetEmote.h"
 #include "game/avatar/ShowItemInHand.h"
+#include "game/avatar/IntroCharacterCustomization.h"
+#include "game/avatar/MenuSkin.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/DummyNetBehaviour.h"
 #include "game/core/FollowButDontRotateLOL.h"
@@ -44,7 +46,9 @@
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
+#include "game/rendering/RenderingTypes.h"
 #include "game/world/DarkArea.h"
+#include "game/world/EnemyTrigger.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
 #include "game/world/InfoShower.h"
@@ -60,10 +64,12 @@ namespace {
 plat::TypeRegistry Build() {
     plat::TypeRegistry types;
     plat::RegisterPlatformTypes(types);
+    RegisterRenderingTypes(types);
     types.Register<AddGemsAndRank>("AddGemsAndRank");
     types.Register<ControllerKCC>("ControllerKCC");
     types.Register<DummyNetBehaviour>("DummyNetBehaviour");
     types.Register<DarkArea>("DarkArea");
+    types.Register<EnemyTrigger>("EnemyTrigger");
     types.Register<Entity>("Entity");
     types.Register<Eye>("Eye");
     types.Register<InfoShower>("InfoShower");
@@ -109,6 +115,8 @@ plat::TypeRegistry Build() {
     types.Register<DisableBoolOnEnd>("DisableBoolOnEnd");
     types.Register<DisableDeathBoolWhenEntered>("DisableDeathBoolWhenEntered");
     types.Register<ResetEmote>("ResetEmote");
+    types.Register<MenuSkin>("MenuSkin");
+    types.Register<IntroCharacterCustomization>("IntroCharacterCustomization");
     return types;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflection.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/net/NetTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Camera.h"
@@ -35,6 +36,7 @@ void RegisterPlatformTypes(TypeRegistry& types) {
     types.Register<ParticleSystem>("ParticleSystem");
     ui::RegisterUiTypes(types);
     RegisterPhysicsTypes(types);
+    types.Register<nav::NavMeshAgent>("NavMeshAgent");
     net::RegisterNetTypes(types);
 }
 

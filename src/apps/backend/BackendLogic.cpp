@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "apps/backend/Endpoints.h"
+#include "apps/backend/PasswordStorage.h"
 #include "game/account/AccountRecordFields.h"
 #include "platform/core/CivilDate.h"
 #include "platform/core/Format.h"
@@ -56,10 +57,59 @@ bool FitsRecord(std::string_view text) {
     return true;
 }
 
+// The next code point of valid, shortest-form UTF-8 at `i`, or -1.
+int32_t NextCodePoint(std::string_view text, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int length = 0;
+    int32_t cp = 0;
+    int32_t least = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        return -1;
+    }
+    if (i + static_cast<size_t>(length) > text.size()) return -1;
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = byte(i + static_cast<size_t>(k));
+        if ((next & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    i += static_cast<size_t>(length);
+    return cp;
+}
+
+// Characters that draw nothing or steer the text: controls, format
+// characters, joiners, direction marks, variation selectors.
+bool IsInvisible(int32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD || cp == 0x34F || cp == 0x61C ||
+           cp == 0x115F || cp == 0x1160 || cp == 0x180E || (cp >= 0x180B && cp <= 0x180F) ||
+           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) || (cp >= 0x205F && cp <= 0x206F) ||
+           cp == 0x3164 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || cp == 0xFFA0 ||
+           (cp >= 0xFFF0 && cp <= 0xFFFB) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
+}  // namespace
+
 bool ValidName(std::string_view name) {
     if (name.empty() || name.size() > 40 || !FitsRecord(name)) return false;
-    return name.find_first_of("&, ") == std::string_view::npos;
+    if (name.find_first_of("&, ") != std::string_view::npos) return false;
+    for (size_t i = 0; i < name.size();) {
+        const int32_t cp = NextCodePoint(name, i);
+        if (cp < 0 || IsInvisible(cp)) return false;
+    }
+    return true;
 }
+
+namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -179,13 +229,19 @@ std::optional<BackendReply> BackendLogic::Get(std::string_view path) {
     return std::nullopt;
 }
 
-std::optional<BackendReply> BackendLogic::Post(std::string_view path, const Fields& f) {
+std::optional<Account> BackendLogic::Owned(const Fields& f) {
+    auto a = store.ById(F(f, "id"));
+    if (!a || !store.IsOwnerDevice(a->id, F(f, "device_id"))) return std::nullopt;
+    return a;
+}
+
+std::optional<BackendReply> BackendLogic::Post(std::string_view path, const Fields& f, std::string_view address) {
     if (path == paths::CheckUsername) return CheckUsername(f);
     if (path == paths::Register) return Register(f);
-    if (path == paths::Login) return Login(f);
+    if (path == paths::Login) return Login(f, address);
     if (path == paths::AutoLogin) return AutoLogin(f);
     if (path == paths::CheckEmail) return CheckEmail(f);
-    if (path == paths::CheckResetCode) return CheckResetCode(f);
+    if (path == paths::CheckResetCode) return CheckResetCode(f, address);
     if (path == paths::Edit) return Edit(f);
     if (path == paths::EditPfp) return EditPfp(f);
     if (path == paths::UpgradeToPro) return UpgradeToPro(f);
@@ -227,25 +283,43 @@ BackendReply BackendLogic::Register(const Fields& f) {
     if (store.ByName(a.username)) return Text("Username already exists!");
     if (a.id.empty() || !FitsRecord(a.id) || a.password.empty() || device.empty() || store.ById(a.id))
         return Text("Registration refused!");
+    auto sealed = SealPassword(a.password);
+    if (!sealed) return Text("Registration refused!");
+    a.password = *sealed;
     a.creationDate = a.editDate = DateText(Now());
     if (!store.Insert(a)) return Text("Registration refused!");
     store.RememberDevice(a.id, device, Now());
+    store.AddOwnerDevice(a.id, device);
     return Text(kSuccess);
 }
 
-BackendReply BackendLogic::Login(const Fields& f) {
+BackendReply BackendLogic::Login(const Fields& f, std::string_view address) {
+    constexpr const char* kLocked = "Account is pass locked!";
     auto a = store.ByName(F(f, "username"));
     if (!a) return Text(kNoUser);
-    if (a->failedTries >= kLockAfterFailures) return Text("Account is pass locked!");
-    if (a->password != F(f, "password")) {
+    // The lock of eight wrong passwords lasts a quarter of an hour; then the
+    // count starts again.
+    if (a->failedTries >= kLockAfterFailures) {
+        if (Now() < a->lockedUntil) return Text(kLocked);
+        a->failedTries = 0;
+        a->lockedUntil = 0;
+    }
+    // An address that has guessed wrong too often is locked out of every
+    // account for the rest of its window, the right password included.
+    if (wrongPasswords.Spent(address, Now())) return Text(kLocked);
+    if (!PasswordMatches(F(f, "password"), a->password)) {
+        wrongPasswords.Take(address, Now());
         a->failedTries++;
+        if (a->failedTries >= kLockAfterFailures) a->lockedUntil = Now() + kLockSeconds;
         store.Update(*a);
         return Text("Password is incorrect!:" + std::to_string(a->failedTries));
     }
     a->failedTries = 0;
+    a->lockedUntil = 0;
     a->loggedOut = false;
     store.Update(*a);
     store.RememberDevice(a->id, F(f, "device_id"), Now());
+    store.AddOwnerDevice(a->id, F(f, "device_id"));
     return Text(AccountRecord(*a));
 }
 
@@ -254,6 +328,7 @@ BackendReply BackendLogic::AutoLogin(const Fields& f) {
     if (!a) return Text("Device ID does not exist!");
     a->loggedOut = false;
     store.Update(*a);
+    store.AddOwnerDevice(a->id, F(f, "device_id"));
     return Text(AccountRecord(*a));
 }
 
@@ -265,20 +340,32 @@ BackendReply BackendLogic::CheckEmail(const Fields& f) {
     if (!a->code.empty() && Now() - a->codeTime < kCodeLifetimeS) return Text("A Code is already sent!");
     a->code = MakeCode();
     a->codeTime = Now();
+    a->codeTries = 0;
     a->codeEmail.clear();
     store.Update(*a);
     if (log) log("Password-reset code for " + a->username + " <" + a->email + ">: " + a->code);
     return Text(kSuccess);
 }
 
-BackendReply BackendLogic::CheckResetCode(const Fields& f) {
+BackendReply BackendLogic::CheckResetCode(const Fields& f, std::string_view address) {
+    constexpr const char* kNoMatch = "Code does not match!";
     auto a = store.ByName(F(f, "username"));
     if (!a) return Text(kNoUser);
     std::string email = F(f, "email");
     const bool reset = email == "false";
+    if (wrongCodes.Spent(address, Now())) return Text(kNoMatch);
     if (a->code.empty() || a->code != F(f, "code") || (reset != a->codeEmail.empty()) ||
-        (!reset && a->codeEmail != email))
-        return Text("Code does not match!");
+        (!reset && a->codeEmail != email)) {
+        wrongCodes.Take(address, Now());
+        // A code takes a few guesses, then a new one must be sent.
+        if (!a->code.empty() && ++a->codeTries >= kCodeGuesses) {
+            a->code.clear();
+            a->codeEmail.clear();
+            a->codeTries = 0;
+        }
+        store.Update(*a);
+        return Text(kNoMatch);
+    }
     if (Now() - a->codeTime > kCodeLifetimeS) return Text("Code is more than 5 minutes old!");
     a->code.clear();
     if (reset) {
@@ -304,13 +391,17 @@ BackendReply BackendLogic::Edit(const Fields& f) {
         // it through, and it changes the password alone.
         bool fresh = a->resetVerifiedTime != 0 && Now() - a->resetVerifiedTime <= kCodeLifetimeS;
         if (!fresh || !username.empty() || !email.empty() || password.empty()) return Text("Edit refused!");
-        a->password = password;
+        auto sealed = SealPassword(password);
+        if (!sealed) return Text("Edit refused!");
+        a->password = *sealed;
+        a->lockedUntil = 0;
         a->failedTries = 0;
         a->resetVerifiedTime = 0;
         a->editDate = DateText(Now());
         store.Update(*a);
         return Text(ShortRecord(*a));
     }
+    if (!store.IsOwnerDevice(a->id, F(f, "device_id"))) return Text(kNoUser);
     if (a->loggedOut) return Text(kLoggedOut);
     if (a->lastEditTime != 0 && Now() - a->lastEditTime < kEditCooldownS) return Text("Account edit cooldown!");
     if (!username.empty() && username != a->username) {
@@ -327,8 +418,10 @@ BackendReply BackendLogic::Edit(const Fields& f) {
         picture = plat::ParseInt32(pfp);
         if (!picture || *picture < 0) return Text("Edit refused!");
     }
+    std::optional<std::string> sealed;
+    if (!password.empty() && !(sealed = SealPassword(password))) return Text("Edit refused!");
     if (!username.empty()) a->username = username;
-    if (!password.empty()) a->password = password;
+    if (sealed) a->password = *sealed;
     if (picture) a->profilePicture = *picture;
     if (!email.empty() && !SameName(email, a->email)) {
         a->code = MakeCode();
@@ -342,7 +435,7 @@ BackendReply BackendLogic::Edit(const Fields& f) {
 }
 
 BackendReply BackendLogic::EditPfp(const Fields& f) {
-    auto a = store.ById(F(f, "id"));
+    auto a = Owned(f);
     if (!a) return Text(kNoUser);
     if (a->loggedOut) return Text(kLoggedOut);
     std::string pfp = F(f, "profile_picture");
@@ -356,7 +449,7 @@ BackendReply BackendLogic::EditPfp(const Fields& f) {
 }
 
 BackendReply BackendLogic::UpgradeToPro(const Fields& f) {
-    auto a = store.ById(F(f, "id"));
+    auto a = Owned(f);
     if (!a) return Text(kNoUser);
     if (a->loggedOut) return Text(kLoggedOut);
     if (a->rank != "PRO") {
@@ -368,7 +461,7 @@ BackendReply BackendLogic::UpgradeToPro(const Fields& f) {
 }
 
 BackendReply BackendLogic::RememberMe(const Fields& f, bool remember) {
-    auto a = store.ById(F(f, "id"));
+    auto a = Owned(f);
     if (!a) return Text(kNoUser);
     if (remember) store.RememberDevice(a->id, F(f, "device_id"), Now());
     else store.ForgetDevice(a->id, F(f, "device_id"));
@@ -376,7 +469,7 @@ BackendReply BackendLogic::RememberMe(const Fields& f, bool remember) {
 }
 
 BackendReply BackendLogic::Appeal(const Fields& f) {
-    auto a = store.ById(F(f, "id"));
+    auto a = Owned(f);
     if (!a) return Text(kNoUser);
     if (a->loggedOut) return Text(kLoggedOut);
     if (a->ban != "Bad Username" || !SameName(a->username, F(f, "old_username")))
@@ -402,7 +495,7 @@ BackendReply BackendLogic::Progress(const Fields& f) {
     std::string rank = F(f, "rank");
     std::string level = F(f, "level");
     std::string inventory = F(f, "inventory");
-    if (!chips || !FitsRecord(level) || !FitsRecord(inventory)) return Text("Progress refused!");
+    if (!chips || *chips < 0 || !FitsRecord(level) || !FitsRecord(inventory)) return Text("Progress refused!");
     // Rank points come from the game; a special rank is never taken from a client.
     if (!IsSpecialRank(a->rank) && plat::ParseInt32(rank)) a->rank = rank;
     a->chips = *chips;
@@ -573,15 +666,17 @@ BackendReply BackendLogic::AvatarShowcase(const Fields& f) {
         if (favourites && !Contains(liked, a.id)) continue;
         shown.push_back(std::move(a));
     }
-    int64_t page = plat::ParseInt64(F(f, "page")).value_or(1);
-    if (page < 1) page = 1;
+    // Any page past the last shows nothing; the number is clamped before it
+    // is multiplied.
+    int64_t page = std::clamp<int64_t>(plat::ParseInt64(F(f, "page")).value_or(1), 1, kMaxPage);
     std::string reply = kSuccess;
-    for (const auto& id : liked) reply += "," + id;
+    for (const auto& id : liked)
+        if (auto likee = store.ById(id)) reply += "," + likee->publicId;
     reply += "~" + std::to_string(shown.size());
-    const int64_t first = (page - 1) * 10;
-    for (int64_t i = first; i < first + 10 && i < static_cast<int64_t>(shown.size()); ++i) {
-        const Account& a = shown[static_cast<size_t>(i)];
-        reply += "~" + Join({a.username, std::to_string(a.profilePicture), a.id, a.equipped,
+    const size_t first = static_cast<size_t>(page - 1) * 10;
+    for (size_t i = first; i < first + 10 && i < shown.size(); ++i) {
+        const Account& a = shown[i];
+        reply += "~" + Join({a.username, std::to_string(a.profilePicture), a.publicId, a.equipped,
                              std::to_string(store.LikeCount(a.id)), a.comment, a.rank},
                             '|');
     }
@@ -589,8 +684,10 @@ BackendReply BackendLogic::AvatarShowcase(const Fields& f) {
 }
 
 BackendReply BackendLogic::LikeDislike(const Fields& f) {
+    // The liker is the player's own account; the likee is a public id from
+    // the gallery.
     auto liker = store.ById(F(f, "liker"));
-    auto likee = store.ById(F(f, "likee"));
+    auto likee = store.ByPublicId(F(f, "likee"));
     if (!liker || !likee || liker->id == likee->id) return Text("Like refused!");
     store.ToggleLike(liker->id, likee->id);
     return Text(kSuccess);
@@ -599,7 +696,7 @@ BackendReply BackendLogic::LikeDislike(const Fields& f) {
 BackendReply BackendLogic::AvatarCommentary(const Fields& f) {
     auto admin = store.ById(F(f, "admin_id"));
     if (!admin || admin->rank != "A") return Text("Only administrators may comment.");
-    auto target = store.ById(F(f, "commentee_id"));
+    auto target = store.ByPublicId(F(f, "commentee_id"));
     if (!target) return Text(kNoUser);
     std::string comment = F(f, "commentary");
     std::erase_if(comment, [](char c) { return c == '|' || c == '~' || static_cast<unsigned char>(c) < 0x20; });

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/backend/AddressLimits.h"
 #include "apps/backend/BackendStore.h"
 #include "apps/backend/FormBody.h"
 
@@ -29,13 +30,24 @@ public:
 
     // Nothing for a path the backend does not serve.
     std::optional<BackendReply> Get(std::string_view path);
-    std::optional<BackendReply> Post(std::string_view path, const std::vector<FormField>& fields);
+    // `address` is the client's address, for the limits per address.
+    std::optional<BackendReply> Post(std::string_view path, const std::vector<FormField>& fields,
+                                     std::string_view address = {});
 
     // How long an accepted account edit blocks the next one, and how long an
     // e-mailed code stays valid.
     static constexpr int64_t kEditCooldownS = 600;
     static constexpr int64_t kCodeLifetimeS = 300;
     static constexpr int32_t kLockAfterFailures = 8;
+    static constexpr int64_t kLockSeconds = 15 * 60;
+    // Wrong guesses at one e-mailed code before it stops working.
+    static constexpr int32_t kCodeGuesses = 5;
+    // What one client address may get wrong in a quarter of an hour, over
+    // every account.
+    static constexpr AddressLimits::Rule kWrongPasswordsPerAddress{30, 15 * 60};
+    static constexpr AddressLimits::Rule kWrongCodesPerAddress{20, 15 * 60};
+    // The most a page number of the gallery may be.
+    static constexpr int64_t kMaxPage = 1'000'000;
     static constexpr int32_t kProPoints = 10'000'000;
 
     // "YYYY-MM-DD" of a unix time, UTC.
@@ -46,13 +58,16 @@ private:
     std::string F(const Fields& fields, std::string_view name) const;
     int64_t Now() const { return clock(); }
     std::string MakeCode();
+    // The account of `id` when the form's device is one that proved its
+    // password; nothing otherwise, so a foreign device learns nothing either.
+    std::optional<Account> Owned(const Fields& f);
 
     BackendReply CheckUsername(const Fields& f);
     BackendReply Register(const Fields& f);
-    BackendReply Login(const Fields& f);
+    BackendReply Login(const Fields& f, std::string_view address);
     BackendReply AutoLogin(const Fields& f);
     BackendReply CheckEmail(const Fields& f);
-    BackendReply CheckResetCode(const Fields& f);
+    BackendReply CheckResetCode(const Fields& f, std::string_view address);
     BackendReply Edit(const Fields& f);
     BackendReply EditPfp(const Fields& f);
     BackendReply UpgradeToPro(const Fields& f);
@@ -78,7 +93,14 @@ private:
     std::function<int64_t()> clock;
     std::function<void(const std::string&)> log;
     std::mt19937 codeRandom{std::random_device{}()};
+    AddressLimits wrongPasswords{kWrongPasswordsPerAddress};
+    AddressLimits wrongCodes{kWrongCodesPerAddress};
 };
+
+// Whether a user name may be registered or taken: valid UTF-8 in its
+// shortest form, no surrogates, no control or invisible characters, none of
+// the record separators or the form's "&", ",", " ".
+bool ValidName(std::string_view name);
 
 // Record texts as the client reads them.
 std::string AccountRecord(const Account& a);

@@ -1,7 +1,14 @@
 #include "apps/backend/BackendStore.h"
 
-#include <sqlite3.h>
+#include "apps/backend/PasswordStorage.h"
+#include "platform/core/Random.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
 #include <type_traits>
 #include <variant>
 
@@ -79,6 +86,11 @@ const std::vector<AccountColumn>& AccountColumns() {
         {"code_time", "INTEGER NOT NULL", &Account::codeTime},
         {"code_email", "TEXT NOT NULL", &Account::codeEmail},
         {"reset_verified_time", "INTEGER NOT NULL", &Account::resetVerifiedTime},
+        // Columns added after the first release carry defaults, so an older
+        // database gains them in place (BackendStore::Upgrade).
+        {"public_id", "TEXT NOT NULL DEFAULT ''", &Account::publicId},
+        {"locked_until", "INTEGER NOT NULL DEFAULT 0", &Account::lockedUntil},
+        {"code_tries", "INTEGER NOT NULL DEFAULT 0", &Account::codeTries},
     };
     return columns;
 }
@@ -157,6 +169,31 @@ void BindAccount(Statement& s, const Account& a) {
     }
 }
 
+// 16 random bytes in hex: a public id no one can guess an account id from.
+std::string NewPublicId() {
+    std::byte bytes[16];
+    plat::SecureRandomBytes(bytes);
+    static const char* hex = "0123456789abcdef";
+    std::string id;
+    for (std::byte b : bytes) {
+        id += hex[static_cast<unsigned>(b) >> 4];
+        id += hex[static_cast<unsigned>(b) & 15];
+    }
+    return id;
+}
+
+// The database file and its journals readable by their owner only. SQLite
+// gives the -wal and -shm files the database file's mode when it makes them.
+void MakeOwnerOnly(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.starts_with("file:")) return;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::chmod((path + suffix).c_str(), 0600);
+}
+
 }  // namespace
 
 BackendStore::~BackendStore() {
@@ -166,6 +203,7 @@ BackendStore::~BackendStore() {
 bool BackendStore::Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool BackendStore::Open(const std::string& path, std::string* error) {
+    MakeOwnerOnly(path);
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : "cannot open the database";
         return false;
@@ -179,10 +217,52 @@ bool BackendStore::Open(const std::string& path, std::string* error) {
             for_what TEXT, game_name TEXT, time INTEGER);
         CREATE TABLE IF NOT EXISTS files (name TEXT PRIMARY KEY, text TEXT NOT NULL);
         CREATE TABLE IF NOT EXISTS catalogue (name TEXT PRIMARY KEY, price INTEGER NOT NULL, rank TEXT NOT NULL);
+        CREATE TABLE IF NOT EXISTS owner_devices (account_id TEXT NOT NULL, device TEXT NOT NULL,
+            PRIMARY KEY (account_id, device));
+        CREATE TABLE IF NOT EXISTS sealed_passwords (account_id TEXT PRIMARY KEY);
     )";
-    if (!Exec(schema.c_str())) {
-        if (error) *error = sqlite3_errmsg(db);
+    if (!Exec(schema.c_str()) || !Upgrade(error)) {
+        if (error && error->empty()) *error = sqlite3_errmsg(db);
         return false;
+    }
+    return true;
+}
+
+// Brings a database of an older release up to date: the columns it lacks, a
+// public id for every account, and every password sealed.
+bool BackendStore::Upgrade(std::string* error) {
+    std::set<std::string> present;
+    {
+        Statement s(db, "PRAGMA table_info(accounts)");
+        while (s.Row()) present.insert(s.Text(1));
+    }
+    for (const auto& c : AccountColumns()) {
+        if (present.contains(c.name)) continue;
+        const std::string sql = std::string("ALTER TABLE accounts ADD COLUMN ") + c.name + " " + c.declaration;
+        if (!Exec(sql.c_str())) return false;
+    }
+    if (!Exec("CREATE UNIQUE INDEX IF NOT EXISTS accounts_public_id ON accounts (public_id) WHERE public_id != ''"))
+        return false;
+    for (auto& a : AllInCreationOrder()) {
+        bool changed = false;
+        if (a.publicId.empty()) {
+            a.publicId = NewPublicId();
+            changed = true;
+        }
+        Statement sealed(db, "SELECT 1 FROM sealed_passwords WHERE account_id = ?1");
+        sealed.Bind(1, a.id);
+        if (!sealed.Row()) {
+            auto stored = SealPassword(a.password);
+            if (!stored) {
+                if (error) *error = "cannot seal the stored passwords";
+                return false;
+            }
+            a.password = *stored;
+            changed = true;
+            Statement mark(db, "INSERT OR IGNORE INTO sealed_passwords (account_id) VALUES (?1)");
+            mark.Bind(1, a.id).Run();
+        }
+        if (changed && !Update(a)) return false;
     }
     return true;
 }
@@ -190,6 +270,14 @@ bool BackendStore::Open(const std::string& path, std::string* error) {
 std::optional<Account> BackendStore::ById(std::string_view id) {
     Statement s(db, (SelectAccountsSql() + " WHERE id = ?1").c_str());
     s.Bind(1, id);
+    if (!s.Row()) return std::nullopt;
+    return ReadAccount(s);
+}
+
+std::optional<Account> BackendStore::ByPublicId(std::string_view publicId) {
+    if (publicId.empty()) return std::nullopt;
+    Statement s(db, (SelectAccountsSql() + " WHERE public_id = ?1").c_str());
+    s.Bind(1, publicId);
     if (!s.Row()) return std::nullopt;
     return ReadAccount(s);
 }
@@ -224,10 +312,14 @@ std::vector<Account> BackendStore::AllInCreationOrder() {
 }
 
 bool BackendStore::Insert(Account& account) {
+    if (account.publicId.empty()) account.publicId = NewPublicId();
     Statement s(db, InsertAccountSql().c_str());
     BindAccount(s, account);
     if (!s.Run()) return false;
     account.seq = sqlite3_last_insert_rowid(db);
+    // Whoever inserts an account gives its password sealed.
+    Statement mark(db, "INSERT OR IGNORE INTO sealed_passwords (account_id) VALUES (?1)");
+    mark.Bind(1, account.id).Run();
     return true;
 }
 
@@ -251,6 +343,19 @@ void BackendStore::ForgetDevice(std::string_view id, std::string_view device) {
 
 bool BackendStore::KnowsDevice(std::string_view id, std::string_view device) {
     Statement s(db, "SELECT 1 FROM devices WHERE account_id = ?1 AND device = ?2");
+    s.Bind(1, id).Bind(2, device);
+    return s.Row();
+}
+
+void BackendStore::AddOwnerDevice(std::string_view id, std::string_view device) {
+    if (device.empty()) return;
+    Statement s(db, "INSERT OR IGNORE INTO owner_devices (account_id, device) VALUES (?1, ?2)");
+    s.Bind(1, id).Bind(2, device).Run();
+}
+
+bool BackendStore::IsOwnerDevice(std::string_view id, std::string_view device) {
+    if (device.empty()) return false;
+    Statement s(db, "SELECT 1 FROM owner_devices WHERE account_id = ?1 AND device = ?2");
     s.Bind(1, id).Bind(2, device);
     return s.Row();
 }

@@ -13,9 +13,14 @@ struct sqlite3;
 namespace backend {
 
 struct Account {
-    std::string id;
+    std::string id;  // a secret: whoever holds it acts for the account
+    // What other players see of the account (the gallery, likes, comments);
+    // set by the store, never the id.
+    std::string publicId;
     std::string username;
-    std::string password;  // the hash as the client sent it
+    // The client's hash sealed again (PasswordStorage); Seed and the store's
+    // upgrade of an old database take the client's text and seal it.
+    std::string password;
     std::string email;
     int32_t profilePicture = 1;
     std::string ban;  // empty: not banned
@@ -32,6 +37,7 @@ struct Account {
     std::string emotes = "&";
     std::string inventory = "100&0&0&0&0&100";
     int32_t failedTries = 0;
+    int64_t lockedUntil = 0;  // unix seconds; a lock after too many wrong passwords ends then
     bool loggedOut = false;
     std::string comment;
     int64_t lastEditTime = 0;  // unix seconds of the last accepted edit, 0 = never
@@ -39,6 +45,7 @@ struct Account {
     // confirming a new address (codeEmail = that address).
     std::string code;
     int64_t codeTime = 0;
+    int32_t codeTries = 0;  // wrong guesses at the current code
     std::string codeEmail;
     int64_t resetVerifiedTime = 0;
     int64_t seq = 0;  // creation order, set by the store
@@ -59,6 +66,7 @@ public:
     bool Open(const std::string& path, std::string* error);
 
     std::optional<Account> ById(std::string_view id);
+    std::optional<Account> ByPublicId(std::string_view publicId);
     std::optional<Account> ByName(std::string_view username);  // names compare without case
     std::optional<Account> ByEmail(std::string_view email);
     // The account that remembered the device most recently.
@@ -70,6 +78,11 @@ public:
     void RememberDevice(std::string_view id, std::string_view device, int64_t now);
     void ForgetDevice(std::string_view id, std::string_view device);
     bool KnowsDevice(std::string_view id, std::string_view device);
+    // Devices that proved the account's password (a registration, a login, an
+    // automatic login from a remembered device). A logout keeps them: they
+    // are what an edit of the account must come from.
+    void AddOwnerDevice(std::string_view id, std::string_view device);
+    bool IsOwnerDevice(std::string_view id, std::string_view device);
 
     bool IsNameBanned(std::string_view username);
     void BanName(std::string_view username);
@@ -91,6 +104,7 @@ public:
 
 private:
     bool Exec(const char* sql);
+    bool Upgrade(std::string* error);
     sqlite3* db = nullptr;
 };
 

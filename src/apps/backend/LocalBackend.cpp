@@ -1,10 +1,19 @@
 #include "apps/backend/LocalBackend.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "apps/backend/ConnectionWatch.h"
 #include "apps/backend/Endpoints.h"
+#include "apps/backend/PasswordStorage.h"
 #include "platform/web/HttpClient.h"
 
 namespace backend {
@@ -21,6 +30,48 @@ bool SameHeader(std::string_view a, std::string_view b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// The HTTP library's servers, listening on a socket made here: the library's
+// own binds allow a second server on the same port (SO_REUSEPORT) and keep a
+// backlog of five.
+template <class Base>
+class OwnSocketServer : public Base {
+public:
+    using Base::Base;
+    void Adopt(int fd) { this->svr_sock_ = fd; }
+};
+
+constexpr int kListenBacklog = 128;
+
+// A listening TCP socket on host:port (0: any free port); -1 and the reason
+// when the port is taken or the host unknown.
+int ListenSocket(const std::string& host, int port, int* boundPort, std::string* error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+        *error = "cannot listen on " + host + ": not a numeric address";
+        return -1;
+    }
+    int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    int yes = 1;
+    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (fd < 0 || ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, kListenBacklog) != 0) {
+        *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::freeaddrinfo(found);
+        return -1;
+    }
+    ::freeaddrinfo(found);
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    *boundPort = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port)
+                                            : ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port);
+    return fd;
 }
 
 }  // namespace
@@ -85,37 +136,8 @@ bool LocalBackend::Start(std::string* error) {
     auto log = options.log;
     if (!log) log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     logic = std::make_unique<BackendLogic>(store, [this] { return Now(); }, std::move(log));
-    if (!options.tlsCertificate.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(), options.tlsKey.c_str());
-        if (!tls->is_valid()) {
-            if (error) *error = "cannot use the TLS certificate or key";
-            return false;
-        }
-        server = std::move(tls);
-    } else {
-        server = std::make_unique<httplib::Server>();
-    }
-    // One worker: requests and state changes happen in arrival order.
-    server->new_task_queue = [] { return new httplib::ThreadPool(1); };
-    server->set_read_timeout(5, 0);
-    server->set_write_timeout(5, 0);
-    // One request per connection, so an idle connection never holds the worker.
-    server->set_keep_alive_max_count(1);
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
-    server->Get(".*", handler);
-    server->Post(".*", handler);
-    server->Put(".*", handler);
-    server->Delete(".*", handler);
-    if (options.port == 0) {
-        port = server->bind_to_any_port(options.host);
-    } else {
-        port = server->bind_to_port(options.host, options.port) ? options.port : -1;
-    }
-    if (port <= 0) {
-        if (error) *error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
-        server.reset();
-        return false;
-    }
+    requestLimits = std::make_unique<AddressLimits>(AddressLimits::Rule{options.requestsPerMinutePerAddress, 60});
+    if (!Listen(error)) return false;
     {
         std::lock_guard lock(mutex);
         stopping = false;
@@ -145,6 +167,47 @@ bool LocalBackend::Start(std::string* error) {
     return true;
 }
 
+bool LocalBackend::Listen(std::string* error) {
+    std::string reason;
+    int fd = ListenSocket(options.host, options.port, &port, &reason);
+    if (fd < 0) {
+        if (error) *error = reason;
+        return false;
+    }
+    if (!options.tlsCertificate.empty()) {
+        auto tls = std::make_unique<OwnSocketServer<httplib::SSLServer>>(options.tlsCertificate.c_str(),
+                                                                         options.tlsKey.c_str());
+        if (!tls->is_valid()) {
+            if (error) *error = "cannot use the TLS certificate or key";
+            ::close(fd);
+            return false;
+        }
+        tls->Adopt(fd);
+        server = std::move(tls);
+    } else {
+        auto plain = std::make_unique<OwnSocketServer<httplib::Server>>();
+        plain->Adopt(fd);
+        server = std::move(plain);
+    }
+    // State changes are serialised by the mutex; the workers let a slow
+    // client wait without holding the others.
+    const int workers = std::max(1, options.workers);
+    server->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
+    server->set_read_timeout(5, 0);
+    server->set_write_timeout(5, 0);
+    server->set_payload_max_length(options.maxBodyBytes);
+    // One request per connection, so an idle connection never holds a worker.
+    server->set_keep_alive_max_count(1);
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Delete(".*", handler);
+    watch = std::make_unique<ConnectionWatch>(
+        ConnectionWatchOptions{port, options.requestDeadline, options.maxConnectionsPerAddress});
+    return true;
+}
+
 void LocalBackend::Stop() {
     if (!started) return;
     {
@@ -167,6 +230,7 @@ void LocalBackend::Stop() {
     }
     if (thread.joinable()) thread.join();
     server.reset();
+    watch.reset();
     started = false;
 }
 
@@ -177,6 +241,15 @@ std::string LocalBackend::Origin() const {
 }
 
 void LocalBackend::Handle(const httplib::Request& req, httplib::Response& res) {
+    if (watch) watch->RequestRead(req.remote_addr + ":" + std::to_string(req.remote_port));
+    {
+        std::lock_guard lock(mutex);
+        if (!requestLimits->Take(req.remote_addr, Now())) {
+            res.status = 429;
+            res.set_content("Too Many Requests", "text/plain");
+            return;
+        }
+    }
     RecordedRequest r;
     r.method = req.method;
     r.path = req.path;
@@ -192,8 +265,10 @@ void LocalBackend::Handle(const httplib::Request& req, httplib::Response& res) {
     {
         std::lock_guard lock(mutex);
         r.seq = ++seq;
-        Check(r);
-        recorded.push_back(r);
+        if (options.record) {
+            Check(r);
+            recorded.push_back(r);
+        }
         if (auto it = scripts.find(r.path); it != scripts.end() && !it->second.empty()) {
             script = std::move(it->second.front());
             it->second.pop_front();
@@ -215,7 +290,7 @@ void LocalBackend::Handle(const httplib::Request& req, httplib::Response& res) {
             reply = BackendReply{200, "TEST-BACKEND: bad token"};
         } else {
             fields->pop_back();
-            reply = logic->Post(r.path, *fields);
+            reply = logic->Post(r.path, *fields, req.remote_addr);
         }
     }
     if (!reply) {
@@ -388,8 +463,14 @@ bool LocalBackend::Seed(Account account, const std::vector<std::string>& devices
     std::lock_guard lock(mutex);
     if (account.creationDate.empty()) account.creationDate = BackendLogic::DateText(Now());
     if (account.editDate.empty()) account.editDate = account.creationDate;
+    auto sealed = SealPassword(account.password);
+    if (!sealed) return false;
+    account.password = *sealed;
     if (!store.Insert(account)) return false;
-    for (const auto& d : devices) store.RememberDevice(account.id, d, Now());
+    for (const auto& d : devices) {
+        store.RememberDevice(account.id, d, Now());
+        store.AddOwnerDevice(account.id, d);
+    }
     return true;
 }
 
@@ -454,6 +535,12 @@ void LocalBackend::SetCatalogueItem(const std::string& name, int32_t price, cons
 bool LocalBackend::KnowsDevice(std::string_view id, std::string_view device) {
     std::lock_guard lock(mutex);
     return store.KnowsDevice(id, device);
+}
+
+bool LocalBackend::PasswordIs(std::string_view username, std::string_view sentText) {
+    std::lock_guard lock(mutex);
+    auto a = store.ByName(username);
+    return a && PasswordMatches(sentText, a->password);
 }
 
 int64_t LocalBackend::ReportCount() {

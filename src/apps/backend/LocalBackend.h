@@ -23,12 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "apps/backend/AddressLimits.h"
 #include "apps/backend/BackendLogic.h"
 #include "apps/backend/BackendStore.h"
 #include "apps/backend/FormBody.h"
 
 namespace httplib {
 class Server;
+class SSLServer;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -83,6 +85,18 @@ struct LocalBackendOptions {
     std::function<void(const std::string&)> log;
     // Serve https with this certificate and key (PEM files) instead of http.
     std::string tlsCertificate, tlsKey;
+    // Keep the recorder and the protocol checks; `vayle-backend` keeps
+    // nothing of a request once it is answered.
+    bool record = true;
+    // Bounds that keep one client from holding the server: workers, a
+    // request body (413 beyond it, refused before it is read), the time to
+    // deliver a whole request, connections per address, requests per
+    // address in a minute (429 beyond it).
+    int workers = 8;
+    size_t maxBodyBytes = 64 * 1024;
+    std::chrono::milliseconds requestDeadline{10'000};
+    int maxConnectionsPerAddress = 32;
+    int requestsPerMinutePerAddress = 1200;
 };
 
 class LocalBackend {
@@ -113,6 +127,7 @@ public:
     void ReleaseHangs();
 
     // ---- state ----
+    // The account's password is the client's text; the store seals it.
     bool Seed(Account account, const std::vector<std::string>& devices = {});
     std::optional<Account> AccountNamed(std::string_view username);
     std::optional<std::string> ResetCode(std::string_view username);
@@ -126,6 +141,8 @@ public:
     void SeedFile(const std::string& name, const std::string& text);
     void SetCatalogueItem(const std::string& name, int32_t price, const std::string& rank = "0");
     bool KnowsDevice(std::string_view id, std::string_view device);
+    // Whether the client's password text logs in to the account.
+    bool PasswordIs(std::string_view username, std::string_view sentText);
     int64_t ReportCount();
     void SetClock(std::function<int64_t()> clock);
 
@@ -136,7 +153,11 @@ private:
     int64_t Now() const;
 
     LocalBackendOptions options;
+    bool Listen(std::string* error);
+
     std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<class ConnectionWatch> watch;
+    std::unique_ptr<AddressLimits> requestLimits;
     std::thread thread;
     int port = 0;
 

@@ -3,8 +3,11 @@
 // that the client uses too.
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "apps/backend/LocalBackend.h"
 #include "game/account/DeploymentSettings.h"
@@ -36,6 +39,27 @@ void SeedDefaultFiles(backend::LocalBackend& server) {
     server.SeedFile("news.txt", "");
     server.SeedFile("discounts.txt", "&NO DISCOUNTS");
     server.SeedFile("donors.txt", "");
+}
+
+// The shop's entries as the menu scene lists them (name, price, required
+// rank), so that what the menu offers is what this backend prices.
+void SeedCatalogueFromTheMenu(backend::LocalBackend& server, const std::string& menuScene) {
+    std::ifstream in(menuScene);
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) return;
+    for (const auto& object : scene["objects"]) {
+        if (!object.is_object() || !object.contains("components") || !object["components"].is_array()) continue;
+        for (const auto& component : object["components"]) {
+            if (!component.is_object() || component.value("type", "") != "MenuSkin") continue;
+            const auto& skins = component.value("fields", nlohmann::json::object()).value("skins", nlohmann::json::array());
+            for (const auto& skin : skins) {
+                if (!skin.is_object() || !skin.value("name", nlohmann::json()).is_string()) continue;
+                const auto price = skin.value("price", nlohmann::json(0));
+                server.SetCatalogueItem(skin["name"].get<std::string>(), price.is_number_integer() ? price.get<int32_t>() : 0,
+                                        skin.value("requiredRank", std::string("0")));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -87,6 +111,7 @@ int main(int argc, char** argv) {
     options.port = port;
     options.allowedUserAgent = load.settings->userAgent;
     options.printRequests = verbose;
+    options.record = false;
     backend::LocalBackend server(options);
     std::string error;
     if (!server.Start(&error)) {
@@ -94,6 +119,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SeedDefaultFiles(server);
+    SeedCatalogueFromTheMenu(server, VAYLE_CONTENT_DIR "/Scenes/Menu.scene");
     std::printf("Listening on %s (database %s)\n", server.Origin().c_str(), database.c_str());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -28,7 +29,17 @@ using plat::net::VerifyResult;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr size_t kMaxClients = 256;
+constexpr size_t kMaxClients = 1024;
+
+// The peer's address as text, without the port.
+std::string AddressText(const sockaddr_storage& addr) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(addr).sin_addr, text, sizeof text);
+    else if (addr.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(addr).sin6_addr, text, sizeof text);
+    return text;
+}
 
 }  // namespace
 
@@ -56,6 +67,7 @@ struct FrontDoorServer::Client {
     bool waiting = false;  // on the verifier
     bool closing = false;
     std::string region;
+    std::string address;  // the peer's, without the port
     std::vector<uint8_t> in;
     std::vector<uint8_t> out;
     size_t written = 0;
@@ -270,15 +282,22 @@ void FrontDoorServer::Loop() {
         });
         if (fds[0].revents & POLLIN) {
             for (;;) {
-                int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                sockaddr_storage peer{};
+                socklen_t peerLength = sizeof peer;
+                int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) break;
-                if (clients.size() >= kMaxClients) {
+                std::string address = AddressText(peer);
+                const auto fromAddress = std::count_if(clients.begin(), clients.end(),
+                                                       [&](const auto& other) { return other->address == address; });
+                if (clients.size() >= kMaxClients || static_cast<size_t>(fromAddress) >= settings.maxClientsPerAddress) {
                     close(fd);
                     continue;
                 }
                 auto c = std::make_unique<Client>();
                 c->id = nextClient++;
                 c->fd = fd;
+                c->address = std::move(address);
                 c->ssl = SSL_new(ctx);
                 SSL_set_fd(c->ssl, fd);
                 SSL_set_accept_state(c->ssl);

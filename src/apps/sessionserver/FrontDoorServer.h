@@ -4,7 +4,8 @@
 // front door checks the protocol, application, region and capacity, has the
 // account verifier check the values, and answers with a ticket and the
 // region's UDP address, or with the reason for refusing. A connection that
-// says nothing for ten seconds is dropped.
+// has not delivered its whole request within a few seconds is dropped, and
+// one address may hold only a few connections at once.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -28,7 +29,8 @@ struct FrontDoorSettings {
     std::string appName, appVersion;
     std::map<std::string, std::string> regionAddresses;  // code -> "host:port"
     size_t maxConnections = 10000;
-    int idleTimeoutMs = 10'000;
+    int idleTimeoutMs = 5'000;  // from the connection to the whole request
+    size_t maxClientsPerAddress = 8;
 };
 
 class FrontDoorServer {

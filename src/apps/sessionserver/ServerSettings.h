@@ -44,6 +44,13 @@ struct ServerSettings {
     // values itself, which are then accepted unverified (transport tests).
     bool allowInlineAuth = false;
     plat::net::CoreConfig limits = DefaultLimits();  // the limit fields only
+    // Connections one address may hold at once, over UDP and at the front
+    // door; more are turned away.
+    int maxConnectionsPerAddress = 16;
+    int frontDoorClientsPerAddress = 8;
+    // The time a front-door client has from its connection to its whole
+    // request.
+    int frontDoorRequestTimeoutMs = 5'000;
     uint32_t timeoutMinMs = plat::net::kEnetTimeoutMinMs;
     uint32_t timeoutMaxMs = plat::net::kEnetTimeoutMaxMs;
 };

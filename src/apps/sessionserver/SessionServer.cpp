@@ -160,6 +160,8 @@ bool SessionServer::Start(std::string& error) {
     fs.appVersion = settings.appVersion;
     fs.regionAddresses = addresses;
     fs.maxConnections = settings.limits.maxConnections;
+    fs.maxClientsPerAddress = static_cast<size_t>(std::max(1, settings.frontDoorClientsPerAddress));
+    fs.idleTimeoutMs = settings.frontDoorRequestTimeoutMs;
     frontDoor = std::make_unique<FrontDoorServer>(fs, *verifier, tickets, [this] { return connections.load(); }, log);
     if (!frontDoor->Start(error)) {
         enet_host_destroy(host);
@@ -189,10 +191,18 @@ void SessionServer::HandleEvent(void* raw) {
                 enet_peer_disconnect(ev.peer, static_cast<uint32_t>(ShutdownReason::IncompatibleConfiguration));
                 return;
             }
+            int& fromAddress = connectionsPerAddress[ev.peer->address.host];
+            if (fromAddress >= settings.maxConnectionsPerAddress) {
+                ev.peer->data = nullptr;
+                enet_peer_disconnect(ev.peer, static_cast<uint32_t>(ShutdownReason::MaxConcurrentUsers));
+                return;
+            }
+            ++fromAddress;
             ConnId id = nextConn++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
             enet_peer_timeout(ev.peer, 0, settings.timeoutMinMs, settings.timeoutMaxMs);
             conns[id].peer = ev.peer;
+            conns[id].address = ev.peer->address.host;
             core->Connect(id);
             ++connections;
             return;
@@ -233,12 +243,18 @@ void SessionServer::HandleEvent(void* raw) {
             ev.peer->data = nullptr;
             if (id == 0 || !conns.count(id)) return;
             core->Disconnect(id);
+            ReleaseAddressSlot(conns[id].address);
             conns.erase(id);
             --connections;
             return;
         }
         case ENET_EVENT_TYPE_NONE: return;
     }
+}
+
+void SessionServer::ReleaseAddressSlot(uint32_t address) {
+    auto it = connectionsPerAddress.find(address);
+    if (it != connectionsPerAddress.end() && --it->second <= 0) connectionsPerAddress.erase(it);
 }
 
 bool SessionServer::SendOutput() {
@@ -340,6 +356,7 @@ void SessionServer::Shutdown(ShutdownReason reason, int graceMs) {
         enet_peer_reset(c.peer);
     }
     conns.clear();
+    connectionsPerAddress.clear();
     connections = 0;
     enet_host_destroy(host);
     host = nullptr;
@@ -353,6 +370,7 @@ void SessionServer::Kill() {
     if (host) enet_host_destroy(host);
     host = nullptr;
     conns.clear();
+    connectionsPerAddress.clear();
     connections = 0;
 }
 

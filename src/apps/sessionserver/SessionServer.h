@@ -68,9 +68,11 @@ private:
         ENetPeer* peer = nullptr;
         plat::net::ChunkJoiner joiner{4 * plat::net::kMaxMessageBytes};
         bool closing = false;  // told to go: what it still sends is dropped
+        uint32_t address = 0;  // the peer's IPv4 host, for the slots per address
     };
     void HandleEvent(void* event);
     bool SendOutput();  // true: something was queued
+    void ReleaseAddressSlot(uint32_t address);
     int64_t NowUs() const;
 
     ServerSettings settings;
@@ -83,6 +85,7 @@ private:
     uint16_t udpPort = 0;
     plat::net::ConnId nextConn = 1;
     std::unordered_map<plat::net::ConnId, Conn> conns;
+    std::unordered_map<uint32_t, int> connectionsPerAddress;
     std::atomic<size_t> connections{0};
     uint64_t droppedPackets = 0;
     int64_t startUs = 0;

@@ -8,7 +8,7 @@ namespace game {
 
 class SpawnerEntity {
 public:
-    virtual const std::string& MonsterName() const = 0;
+    virtual std::string MonsterName() const = 0;
     virtual int32_t MaximumOfKind() const = 0;
 
 protected:

@@ -230,7 +230,7 @@ void Inventory::ProvokeSmilers(bool attack) {
     const plat::Vector3 at = GetTransform().Position();
     plat::Ref<plat::net::NetworkObject> me(Object());
     for (Entity* smiler : GetWorld().FindObjectsOfType<Entity>()) {
-        if (smiler->entityName != Entity::kSmiler || !smiler->IsEntered()) continue;
+        if (!smiler->IsSmiler() || !smiler->IsEntered()) continue;
         if (attack) {
             if (plat::Distance(smiler->GetTransform().Position(), at) >= kSmilerReach) continue;
             // Already hunting this player: nothing new to tell the peers.

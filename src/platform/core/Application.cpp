@@ -1,6 +1,7 @@
 #include "platform/core/Application.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 
@@ -35,17 +36,16 @@ std::string OsReleaseName() {
 }  // namespace
 
 std::string ReadDeviceIdentifier(const std::string& dataDir, Log& log) {
-    for (const char* p : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        if (auto line = files::ReadFirstLine(p)) {
-            std::string id = Trim(*line);
-            if (id.size() >= 16) return id;
-        }
-    }
-    // No machine id: keep a random one for this install.
+    // A random identifier of this install, kept owner-only in the data folder.
+    // The operating system's id is readable by every local user, so it never
+    // stands for the device.
     std::string path = dataDir + "/device-id";
     if (auto line = files::ReadFirstLine(path)) {
         std::string id = Trim(*line);
-        if (id.size() == 32) return id;
+        if (id.size() == 32) {
+            ::chmod(path.c_str(), 0600);
+            return id;
+        }
     }
     std::byte bytes[16];
     SecureRandomBytes(bytes);

@@ -37,9 +37,21 @@ std::string CreateDirectories(const std::string& path) {
     return ec ? ec.message() : std::string();
 }
 
+namespace {
+
+// A temporary name beside `path` that no other writer uses: mkstemp picks it
+// and creates the file owner-only, so two processes writing one folder never
+// share a temporary file.
+int CreateUniqueTemporary(const std::string& path, std::string& tmp) {
+    tmp = path + ".tmp.XXXXXX";
+    return ::mkostemp(tmp.data(), O_CLOEXEC);
+}
+
+}  // namespace
+
 std::string WriteAllAtomic(const std::string& path, std::string_view bytes) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string tmp;
+    int fd = CreateUniqueTemporary(path, tmp);
     if (fd < 0) return std::strerror(errno);
     size_t written = 0;
     while (written < bytes.size()) {
@@ -67,14 +79,33 @@ std::string WriteAllAtomic(const std::string& path, std::string_view bytes) {
 }
 
 std::optional<std::string> ReadAll(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = std::strerror(errno);
+    auto fail = [&](int code) -> std::optional<std::string> {
+        if (error) *error = std::strerror(code);
         return std::nullopt;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+        ::close(fd);
+        return fail(code);
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string out;
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(fd);
+            return fail(code);
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
 }
 
 std::optional<std::string> ReadFirstLine(const std::string& path, std::string* error) {

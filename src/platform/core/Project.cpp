@@ -40,51 +40,73 @@ std::vector<KeyCode> Keys(const nlohmann::json& list, Log& log) {
     }
     return out;
 }
+// Reads one settings file and hands it to `apply`; a value of the wrong
+// type stops that file alone, with its name in the log, and the defaults
+// stand for what it did not set.
+template <class Apply>
+void ReadSection(const std::string& path, Log& log, Apply&& apply) {
+    auto j = ReadJson(path, log);
+    if (!j) return;
+    try {
+        apply(*j);
+    } catch (const nlohmann::json::exception& e) {
+        log.Error("Project file " + path + " has a value of the wrong type: " + e.what());
+    }
+}
 }  // namespace
 
 ProjectSettings ProjectSettings::Load(const std::string& dir, Log& log) {
     ProjectSettings p;
     const std::string base = dir + "/Project/";
-    if (auto j = ReadJson(base + "product.json", log)) {
-        p.companyName = j->value("companyName", p.companyName);
-        p.productName = j->value("productName", p.productName);
-    }
-    if (auto j = ReadJson(base + "build.json", log); j && j->contains("scenes"))
-        for (auto& s : (*j)["scenes"])
+    ReadSection(base + "product.json", log, [&](const nlohmann::json& j) {
+        p.companyName = j.value("companyName", p.companyName);
+        p.productName = j.value("productName", p.productName);
+    });
+    ReadSection(base + "build.json", log, [&](const nlohmann::json& j) {
+        if (!j.contains("scenes")) return;
+        for (auto& s : j.at("scenes"))
             if (s.is_string()) p.buildScenes.push_back(s.get<std::string>());
-    if (auto j = ReadJson(base + "tags.json", log); j && j->is_array()) {
+    });
+    ReadSection(base + "tags.json", log, [&](const nlohmann::json& j) {
+        if (!j.is_array()) return;
         p.tags.clear();
-        for (auto& t : *j)
+        for (auto& t : j)
             if (t.is_string()) p.tags.push_back(t.get<std::string>());
         if (!p.HasTag("Untagged")) p.tags.insert(p.tags.begin(), "Untagged");
-    }
-    if (auto j = ReadJson(base + "layers.json", log); j && j->contains("names"))
-        for (auto& [k, v] : (*j)["names"].items()) {
+    });
+    ReadSection(base + "layers.json", log, [&](const nlohmann::json& j) {
+        if (!j.contains("names")) return;
+        for (auto& [k, v] : j.at("names").items()) {
             int index = std::atoi(k.c_str());
             if (index >= 0 && index < 32 && v.is_string()) p.layerNames[static_cast<size_t>(index)] = v.get<std::string>();
         }
-    if (auto j = ReadJson(base + "input.json", log); j && j->contains("axes"))
-        for (auto& a : (*j)["axes"]) {
+    });
+    ReadSection(base + "input.json", log, [&](const nlohmann::json& j) {
+        if (!j.contains("axes")) return;
+        for (auto& a : j.at("axes")) {
             if (!a.is_object() || !a.contains("name")) continue;
             InputAxis axis;
-            axis.name = a["name"].get<std::string>();
-            if (a.contains("positive")) axis.positive = Keys(a["positive"], log);
-            if (a.contains("negative")) axis.negative = Keys(a["negative"], log);
+            axis.name = a.at("name").get<std::string>();
+            if (a.contains("positive")) axis.positive = Keys(a.at("positive"), log);
+            if (a.contains("negative")) axis.negative = Keys(a.at("negative"), log);
             p.axes.push_back(std::move(axis));
         }
-    if (auto j = ReadJson(base + "time.json", log)) {
-        p.fixedDeltaTime = j->value("fixedDeltaTime", p.fixedDeltaTime);
-        p.maximumDeltaTime = j->value("maximumDeltaTime", p.maximumDeltaTime);
-    }
-    if (auto j = ReadJson(base + "executionOrder.json", log); j && j->is_object())
-        for (auto& [k, v] : j->items())
+    });
+    ReadSection(base + "time.json", log, [&](const nlohmann::json& j) {
+        p.fixedDeltaTime = j.value("fixedDeltaTime", p.fixedDeltaTime);
+        p.maximumDeltaTime = j.value("maximumDeltaTime", p.maximumDeltaTime);
+    });
+    ReadSection(base + "executionOrder.json", log, [&](const nlohmann::json& j) {
+        if (!j.is_object()) return;
+        for (auto& [k, v] : j.items())
             if (v.is_number_integer()) p.executionOrder[k] = v.get<int>();
-    if (auto j = ReadJson(base + "quality.json", log)) {
-        if (j->contains("levels"))
-            for (auto& l : (*j)["levels"])
+    });
+    ReadSection(base + "quality.json", log, [&](const nlohmann::json& j) {
+        if (j.contains("levels"))
+            for (auto& l : j.at("levels"))
                 if (l.is_string()) p.qualityNames.push_back(l.get<std::string>());
-        p.defaultQuality = j->value("default", 0);
-    }
+        p.defaultQuality = j.value("default", 0);
+    });
     return p;
 }
 

@@ -426,9 +426,25 @@ public:
     }
     std::vector<std::string> Names() const;
 
+    // Registries of the other named types that data can hold (the render
+    // pipeline's features and volume components live in render/), one of
+    // each registry type, made on first use.
+    template <class R>
+    R& Registry() {
+        auto& slot = registries[std::type_index(typeid(R))];
+        if (!slot) slot = std::make_shared<R>();
+        return *static_cast<R*>(slot.get());
+    }
+    template <class R>
+    const R* FindRegistry() const {
+        auto it = registries.find(std::type_index(typeid(R)));
+        return it == registries.end() ? nullptr : static_cast<const R*>(it->second.get());
+    }
+
 private:
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName;
     std::map<std::type_index, const ComponentType*> byIndex;
+    std::map<std::type_index, std::shared_ptr<void>> registries;
 };
 
 }  // namespace plat

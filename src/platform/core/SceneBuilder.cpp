@@ -1,5 +1,6 @@
 #include "platform/core/SceneBuilder.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -18,6 +19,10 @@ struct SceneBuilder {
     std::unordered_map<int64_t, GameObject*> ids;
     std::vector<GameObject*> made;
     std::vector<std::pair<GameObject*, int64_t>> flatParents;
+    // The templates being instanced around this build, outermost first: a
+    // template that instances itself, at any depth, is an error.
+    std::vector<std::string> instancing;
+    static constexpr size_t kMaxInstanceDepth = 16;
 
     explicit SceneBuilder(World& w, std::string file) : world(w) {
         ctx.world = &w;
@@ -59,6 +64,11 @@ struct SceneBuilder {
 
     GameObject* BuildInstance(const Json& o, Transform* parent) {
         std::string path = o["instance"].get<std::string>();
+        if (std::find(instancing.begin(), instancing.end(), path) != instancing.end() ||
+            instancing.size() >= kMaxInstanceDepth) {
+            ctx.Fail("template " + path + " instances itself");
+            return nullptr;
+        }
         const Json* tpl = world.GetAssets().LoadJson(path);
         if (!tpl || !tpl->contains("objects") || !(*tpl)["objects"].is_array() || (*tpl)["objects"].empty()) {
             ctx.Fail("template " + path + " could not be read");
@@ -66,6 +76,8 @@ struct SceneBuilder {
         }
         // The template's ids are its own: build it with a nested id space.
         SceneBuilder inner(world, path);
+        inner.instancing = instancing;
+        inner.instancing.push_back(path);
         GameObject* root = inner.BuildAll((*tpl)["objects"], parent);
         for (auto* m : inner.made) made.push_back(m);
         for (auto& f : inner.ctx.fixups) f();
@@ -128,6 +140,7 @@ struct SceneBuilder {
         for (auto& o : objects) {
             bool flatChild = o.is_object() && o.contains("parent") && !o["parent"].is_null();
             GameObject* obj = Build(o, flatChild ? nullptr : parent);
+            if (!obj && ctx.ok) ctx.Fail("object could not be built");
             if (!ctx.ok) return nullptr;
             if (!flatChild) roots.push_back(obj);
             if (!first) first = obj;
@@ -137,6 +150,17 @@ struct SceneBuilder {
             if (it == ids.end()) {
                 ctx.Fail("parent " + std::to_string(pid) + " not found");
                 return nullptr;
+            }
+            // An object has one parent, and is never above its own parent.
+            if (child->transform.parent) {
+                ctx.Fail("object with a parent and a \"parent\" entry");
+                return nullptr;
+            }
+            for (Transform* up = &it->second->transform; up; up = up->parent) {
+                if (up == &child->transform) {
+                    ctx.Fail("parent " + std::to_string(pid) + " would be inside its own child");
+                    return nullptr;
+                }
             }
             Link(*child, &it->second->transform);
         }
@@ -182,7 +206,13 @@ GameObject* SceneBuilder::Build(const Json& o, Transform* parent) {
             }
             obj->SetLayer(o["layer"].get<int>());
         }
-        if (o.contains("active")) obj->SetActive(o["active"].get<bool>());
+        if (o.contains("active")) {
+            if (!o["active"].is_boolean()) {
+                ctx.Fail("\"active\" must be true or false");
+                return nullptr;
+            }
+            obj->SetActive(o["active"].get<bool>());
+        }
         if (o.value("hidden", false)) obj->SetHidden(true);
         if (o.contains("transform") && !ReadTransform(*obj, o["transform"])) {
             ctx.Fail("bad transform");
@@ -203,8 +233,18 @@ GameObject* SceneBuilder::Build(const Json& o, Transform* parent) {
                 }
                 auto comp = type->create();
                 Component* raw = comp.get();
-                if (cj.contains("enabled")) raw->SetEnabled(cj["enabled"].get<bool>());
+                if (cj.contains("enabled")) {
+                    if (!cj["enabled"].is_boolean()) {
+                        ctx.Fail("\"enabled\" of " + typeName + " must be true or false");
+                        return nullptr;
+                    }
+                    raw->SetEnabled(cj["enabled"].get<bool>());
+                }
                 obj->AttachComponent(std::move(comp), type->hasUpdate, type->hasLateUpdate, type->hasFixedStep, type);
+                if (cj.contains("fields") && !cj["fields"].is_object()) {
+                    ctx.Fail("\"fields\" of " + typeName + " must be an object");
+                    return nullptr;
+                }
                 if (cj.contains("fields") && !ReadStructFields(type->fields, raw, cj["fields"], ctx, typeName))
                     return nullptr;
             }
@@ -236,9 +276,17 @@ GameObject* BuildObjects(World& world, const Json& list, const std::string& file
                          const Vector3* pos, const Quaternion* rot, bool clone) {
     world.MakeCurrent();
     SceneBuilder b(world, file);
-    GameObject* first = b.BuildAll(list, parent);
-    if (b.ctx.ok)
-        for (size_t i = 0; i < b.ctx.fixups.size(); ++i) b.ctx.fixups[i]();
+    b.instancing.push_back(file);
+    GameObject* first = nullptr;
+    // A value of the wrong JSON type anywhere below is the content's error,
+    // named with its file and object like any other, never the game's end.
+    try {
+        first = b.BuildAll(list, parent);
+        if (b.ctx.ok)
+            for (size_t i = 0; i < b.ctx.fixups.size(); ++i) b.ctx.fixups[i]();
+    } catch (const nlohmann::json::exception& e) {
+        b.ctx.Fail(std::string("a value of the wrong type (") + e.what() + ")");
+    }
     if (!b.ctx.ok || !first) {
         world.GetLog().Error("Could not load " + file + ": " +
                              (b.ctx.error.empty() ? std::string("no objects") : b.ctx.error));

@@ -15,8 +15,8 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -29,8 +29,11 @@
 namespace plat::desktop {
 
 bool DecodeImage(std::span<const uint8_t> bytes, RgbaImage& out) {
-    if (bytes.empty() || bytes.size() > 1u << 30) return false;
+    if (bytes.empty() || bytes.size() > kMaxImageBytes) return false;
     int w = 0, h = 0, channels = 0;
+    // PNG only, and its size bounded before the pixels are decoded.
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
     unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) return false;
     out.width = w;

@@ -14,7 +14,11 @@ struct RgbaImage {
     std::vector<uint8_t> pixels;  // RGBA, top row first
 };
 
-// False for anything that is not a readable PNG or JPEG.
+// The largest image the client decodes, in bytes and on either side.
+constexpr size_t kMaxImageBytes = size_t{64} << 20;
+constexpr int kMaxImageSide = 8192;
+
+// False for anything that is not a readable PNG within those bounds.
 bool DecodeImage(std::span<const uint8_t> bytes, RgbaImage& out);
 bool WritePng(const std::string& path, const RgbaImage& image);
 

@@ -195,6 +195,7 @@ GlRenderer::GlRenderer(World& w, Assets& a, Log& l) : world(w), assets(a), log(l
          Compile(worldUi, kParticleVertex, kWorldUiFragment, "WorldUi") &&
          Compile(litSkinned, kSkinnedMeshVertex, kLitFragment, "Lit (skinned)") &&
          Compile(unlitSkinned, kSkinnedMeshVertex, kUnlitFragment, "Unlit (skinned)");
+    ok = ok && CompileFeaturePrograms();
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &particleVao);
     glGenBuffers(1, &particleVbo);
@@ -215,6 +216,7 @@ GlRenderer::~GlRenderer() {
         if (p->id) glDeleteProgram(p->id);
     for (Program* p : {&litSkinned, &unlitSkinned})
         if (p->id) glDeleteProgram(p->id);
+    DeleteFeaturePrograms();
     for (auto& [key, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -410,7 +412,9 @@ GlRenderer::GpuTarget* GlRenderer::RenderTargetFor(const std::shared_ptr<RenderT
     g.version = rt->Version();
     g.width = rt->width;
     g.height = rt->height;
-    g.texture = MakeColorTexture(g.width, g.height, rt->IsSrgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, GL_UNSIGNED_BYTE);
+    const RenderTextureFormat format = rt->Descriptor().format;
+    g.texture = format == RenderTextureFormat::RGBA16F ? MakeColorTexture(g.width, g.height, GL_RGBA16F, GL_HALF_FLOAT)
+                : MakeColorTexture(g.width, g.height, rt->IsSrgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, GL_UNSIGNED_BYTE);
     SetWrapAndFilter(rt->filter, rt->wrap);
     if (rt->Descriptor().depthBits > 0) g.depth = MakeDepthTexture(g.width, g.height);
     g.fbo = MakeFbo(g.texture, g.depth);
@@ -423,6 +427,8 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const Texture>& t, bool bl
         if (unsigned id = images.Get(image->path, image->srgb)) return id;
     } else if (auto rt = std::dynamic_pointer_cast<RenderTexture>(std::const_pointer_cast<Texture>(t))) {
         if (auto* g = RenderTargetFor(rt)) return g->texture;
+    } else if (auto* camera = dynamic_cast<const CameraTargetTexture*>(t.get())) {
+        if (unsigned id = Resolve({camera->kind, nullptr}).texture) return id;
     }
     return images.Solid(blackDefault ? Color::Black() : Color::White());
 }
@@ -636,6 +642,10 @@ void GlRenderer::DrawRenderers(const RenderingData& data, std::span<const DrawRe
         const Material& m = *d.material;
         std::string_view shader = m.GetShader() ? m.GetShader()->Name() : std::string_view();
         bool isLit = shader == "Lit";
+        if (shader == "Mirror") {
+            DrawMirrorSurface(f, d);
+            continue;
+        }
         if (!isLit && shader != "Unlit") {
             WarnOnce("The renderer cannot draw meshes with shader '" + std::string(shader) + "' (" + m.name + ")");
             continue;
@@ -769,6 +779,10 @@ void GlRenderer::ExecuteCommands(const RenderingData&, const CommandBuffer& cmd)
                 Bound src = Resolve(c.source);
                 if (!src.texture) break;
                 std::string_view shader = c.material && c.material->GetShader() ? c.material->GetShader()->Name() : "";
+                if (shader == "HorizontalFog") {
+                    BlitFog(c);
+                    break;
+                }
                 if (c.material && shader != "Unlit")
                     WarnOnce("Blits through shader '" + std::string(shader) + "' are drawn as plain copies");
                 CopyInto(c.target, src.texture, {1, 1, 0, 0});
@@ -781,6 +795,10 @@ void GlRenderer::ExecuteCommands(const RenderingData&, const CommandBuffer& cmd)
             }
             case Type::DrawProcedural: {
                 std::string_view shader = c.material && c.material->GetShader() ? c.material->GetShader()->Name() : "";
+                if (shader == "HorizontalFog") {
+                    DrawFogProcedural(c);
+                    break;
+                }
                 WarnOnce("No procedural program for shader '" + std::string(shader) + "'; the draw is skipped");
                 break;
             }

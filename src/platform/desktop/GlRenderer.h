@@ -163,6 +163,24 @@ private:
     void DrawWorldUi(const Frame& f);
     void WarnOnce(const std::string& text);
 
+    // Fog and mirror surfaces (GlRenderFeatures.cpp).
+    struct FogValues {
+        Color color;
+        float start = 0, end = 1, intensity = 0, distanceScale = 1, distancePower = 1;
+        float baseHeight = 0, height = 1, feather = 1, heightInfluence = 0;
+    };
+    bool CompileFeaturePrograms();
+    void DeleteFeaturePrograms();
+    // Fog over `source` (by its depth) into `target`; the camera colour is
+    // written through its spare buffer.
+    void DrawFog(const RenderTargetHandle& target, unsigned source, Vector4 scaleBias, const FogValues& fog);
+    // The procedural full-screen fog of a property block, into the bound target.
+    void DrawFogProcedural(const RenderCommand& c);
+    // A blit through the fog material (its own four values).
+    void BlitFog(const RenderCommand& c);
+    void DrawMirrorSurface(const Frame& f, const DrawRequest& d);
+    Program fog, mirror;
+
     World& world;
     Assets& assets;
     Log& log;

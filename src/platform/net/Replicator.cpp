@@ -386,7 +386,7 @@ std::optional<uint8_t> Replicator::DecodePose(std::span<const uint8_t> body, Pos
     size_t n = r.Count(kMaxObjectsPerSession);
     int64_t id = 0;
     for (size_t i = 0; i < n && r.Ok(); ++i) {
-        id += UnZigZag(r.VarU());
+        id = AddIdDelta(id, r.VarU());
         NetPose pose = ReadPose(r);
         if (!r.Ok() || id <= 0 || id > 0xFFFFFFFFll) break;
         poses.emplace_back(static_cast<NetworkId>(id), pose);

@@ -1,6 +1,7 @@
 #include "platform/net/SessionCore.h"
 
 #include <algorithm>
+#include <bitset>
 #include <set>
 
 namespace plat::net {
@@ -20,6 +21,13 @@ struct ObjectRec {
     ObjectState state;
     std::vector<uint8_t> pose;  // the last pose message body after the id
 };
+
+size_t StateBytes(const ObjectState& state) {
+    size_t n = 0;
+    for (const auto& behaviour : state)
+        for (const auto& property : behaviour) n += property.size() + 8;
+    return n + state.size() * 8;
+}
 
 struct GroupRec {
     std::string templatePath;
@@ -56,6 +64,7 @@ struct Session {
     std::map<NetworkId, GroupRec> groups;
     std::set<NetworkId> despawnedScene;
     std::map<PlayerRef, NetworkId> playerObjects;
+    size_t stateBytes = 0;  // properties of every object and the spawn records
 
     Member* Find(ConnId c) {
         for (auto& m : members)
@@ -72,16 +81,21 @@ struct Conn {
     PlayerIdentity identity;
     std::string lobby;    // non-empty while in a lobby
     Session* session = nullptr;
+    int64_t connectedUs = 0;
+    uint32_t lobbiesMade = 0;
     int64_t windowStartUs = 0;
     uint32_t messages = 0, rpcs = 0, dropped = 0;
     std::vector<uint8_t> out;    // what it gets at the next TakeOutput
     std::vector<uint8_t> poses;  // its poses, when they are kept apart
 };
 
+// A lobby exists while it has members: the connections in it that are in
+// no session.
 struct LobbyState {
     bool dirty = false;
     int64_t lastSentUs = 0;
     bool everSent = false;
+    std::set<ConnId> members;
 };
 
 std::vector<uint8_t> Body(Msg kind) { return {static_cast<uint8_t>(kind)}; }
@@ -102,6 +116,7 @@ struct SessionCore::Impl {
     std::map<ConnId, Conn> conns;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Session>> sessions;  // (region, name)
     std::map<std::pair<std::string, std::string>, LobbyState> lobbies;                 // (region, lobby)
+    std::set<std::pair<std::string, std::string>> dirtyLobbies;
     std::vector<std::pair<ConnId, ShutdownReason>> closedNow;
     std::vector<std::pair<size_t, std::span<const uint8_t>>> deltaProps;
     std::vector<uint8_t> poseRelay, poseMsg;
@@ -172,10 +187,24 @@ struct SessionCore::Impl {
     }
 
     // ---- lobbies ----
-    void LeaveLobby(Conn& c) { c.lobby.clear(); }
+    void LeaveLobby(Conn& c) {
+        if (c.lobby.empty()) return;
+        auto it = lobbies.find({c.region, c.lobby});
+        if (it != lobbies.end()) {
+            it->second.members.erase(c.id);
+            if (it->second.members.empty()) {
+                dirtyLobbies.erase(it->first);
+                lobbies.erase(it);
+            }
+        }
+        c.lobby.clear();
+    }
     void MarkListDirty(const Session& s) {
         if (!s.listed) return;
-        lobbies[{s.region, s.lobby}].dirty = true;
+        auto it = lobbies.find({s.region, s.lobby});
+        if (it == lobbies.end()) return;  // no one there to tell
+        it->second.dirty = true;
+        dirtyLobbies.insert(it->first);
     }
     std::vector<uint8_t> ListMessage(const std::string& region, const std::string& lobby) {
         std::vector<const Session*> listed;
@@ -196,22 +225,34 @@ struct SessionCore::Impl {
         }
         return m;
     }
+    // Sends the lists of the lobbies that changed, at most one a lobby per
+    // interval.
     void FlushLists(bool force) {
-        for (auto& [key, st] : lobbies) {
-            if (!st.dirty) continue;
-            if (!force && st.everSent && nowUs - st.lastSentUs < config.listIntervalUs) continue;
-            auto msg = ListMessage(key.first, key.second);
+        for (auto key = dirtyLobbies.begin(); key != dirtyLobbies.end();) {
+            auto it = lobbies.find(*key);
+            if (it == lobbies.end()) {
+                key = dirtyLobbies.erase(key);
+                continue;
+            }
+            LobbyState& st = it->second;
+            if (!force && st.everSent && nowUs - st.lastSentUs < config.listIntervalUs) {
+                ++key;
+                continue;
+            }
+            auto msg = ListMessage(key->first, key->second);
             bool any = false;
-            for (auto& [id, c] : conns)
-                if (!c.closed && c.session == nullptr && c.region == key.first && c.lobby == key.second) {
-                    Send(id, msg);
-                    any = true;
-                }
+            for (ConnId id : st.members) {
+                auto c = conns.find(id);
+                if (c == conns.end() || c->second.closed || c->second.session) continue;
+                Send(id, msg);
+                any = true;
+            }
             st.dirty = false;
             if (any) {
                 st.everSent = true;
                 st.lastSentUs = nowUs;
             }
+            key = dirtyLobbies.erase(key);
         }
     }
 
@@ -243,6 +284,13 @@ struct SessionCore::Impl {
         }
     }
 
+    void EraseObject(Session& s, NetworkId id) {
+        auto it = s.objects.find(id);
+        if (it == s.objects.end()) return;
+        s.stateBytes -= std::min(s.stateBytes, StateBytes(it->second.state));
+        s.objects.erase(it);
+    }
+
     void RemoveObject(Session& s, NetworkId id) {
         auto it = s.objects.find(id);
         if (it == s.objects.end()) return;
@@ -252,11 +300,12 @@ struct SessionCore::Impl {
             // The root takes its whole group.
             auto g = s.groups.find(id);
             if (g != s.groups.end()) {
-                for (NetworkId m : g->second.members) s.objects.erase(m);
+                for (NetworkId m : g->second.members) EraseObject(s, m);
+                s.stateBytes -= std::min(s.stateBytes, g->second.templatePath.size());
                 s.groups.erase(g);
             }
         }
-        s.objects.erase(id);
+        EraseObject(s, id);
         for (auto p = s.playerObjects.begin(); p != s.playerObjects.end();) {
             if (!s.objects.count(p->second)) p = s.playerObjects.erase(p);
             else ++p;
@@ -315,6 +364,47 @@ struct SessionCore::Impl {
         }
     }
 
+    // Whether `id` is, or is the spawn root of, the player object of someone
+    // other than `me`.
+    bool IsOthersPlayerObject(const Session& s, PlayerRef me, NetworkId id) const {
+        for (auto& [ref, object] : s.playerObjects) {
+            if (ref == me) continue;
+            if (object == id) return true;
+            auto it = s.objects.find(object);
+            if (it != s.objects.end() && it->second.group == id) return true;
+        }
+        return false;
+    }
+
+    // Whether an object of `objectBytes` fits, and `added` more bytes fit
+    // in the session.
+    bool StateFits(const Session& s, size_t objectBytes, size_t added) const {
+        return objectBytes <= config.maxObjectStateBytes && s.stateBytes + added <= config.maxSessionStateBytes;
+    }
+
+    // The state's size once a delta is applied: the last write of each
+    // property counts, in place of what is stored there.
+    static size_t StateAfterDelta(const ObjectState& st, size_t before, size_t beh,
+                                  const std::vector<std::pair<size_t, std::span<const uint8_t>>>& props) {
+        size_t after = before;
+        if (st.size() <= beh) after += (beh + 1 - st.size()) * 8;
+        const size_t stored = beh < st.size() ? st[beh].size() : 0;
+        size_t length = stored;
+        std::bitset<kMaxPropertiesPerBehaviour> seen;
+        for (auto it = props.rbegin(); it != props.rend(); ++it) {
+            const size_t p = it->first;
+            if (p + 1 > length) {
+                after += (p + 1 - length) * 8;
+                length = p + 1;
+            }
+            if (seen.test(p)) continue;
+            seen.set(p);
+            const size_t old = p < stored ? st[beh][p].size() : 0;
+            after = after + it->second.size() - std::min(after, old);
+        }
+        return after;
+    }
+
     bool OwnsId(const Member& m, NetworkId id) const {
         for (auto& [first, end] : m.blocks)
             if (id >= first && id < end) return true;
@@ -331,6 +421,15 @@ struct SessionCore::Impl {
         w.U32(base);
         w.U32(kIdBlockSize);
         Send(m.conn, msg);
+    }
+
+    // Connections that have not said Hello in time are refused; they would
+    // hold a slot each for as long as they stay silent.
+    void DropSilentConnections() {
+        if (config.helloTimeoutUs <= 0) return;
+        for (auto& [id, c] : conns)
+            if (!c.open && !c.closed && nowUs - c.connectedUs >= config.helloTimeoutUs)
+                Refuse(c, ShutdownReason::Error);
     }
 
     // ---- rate limits ----
@@ -393,12 +492,17 @@ struct SessionCore::Impl {
     void OnJoinLobby(Conn& c, Reader& r) {
         std::string lobby = r.Str(256);
         if (!r.Ok() || c.session) return;
+        LeaveLobby(c);
+        const auto key = std::make_pair(c.region, lobby);
+        if (!lobbies.count(key) && ++c.lobbiesMade > config.lobbiesPerConnection)
+            return Kick(c, ShutdownReason::DisconnectedByServerLogic);
         c.lobby = lobby;
         auto m = Body(Msg::LobbyJoined);
         Send(c.id, m);
         // The first list goes out at once, empty or not.
         Send(c.id, ListMessage(c.region, lobby));
-        auto& st = lobbies[{c.region, lobby}];
+        auto& st = lobbies[key];
+        st.members.insert(c.id);
         if (!st.everSent) {
             st.everSent = true;
             st.lastSentUs = nowUs;
@@ -480,6 +584,9 @@ struct SessionCore::Impl {
             if (!sameScene || id == 0 || id >= kFirstSpawnId || s.objects.count(id) || s.despawnedScene.count(id))
                 continue;
             if (s.objects.size() >= kMaxObjectsPerSession) continue;
+            const size_t bytes = StateBytes(state);
+            if (!StateFits(s, bytes, bytes)) continue;
+            s.stateBytes += bytes;
             ObjectRec o;
             o.sa = me.ref;
             o.state = std::move(state);
@@ -518,8 +625,15 @@ struct SessionCore::Impl {
         }
         if (!r.Ok() || made.empty() || made.front().first != root) return Refused(c);
         if (s.objects.size() + made.size() > kMaxObjectsPerSession) return Refused(c);
-        for (auto& [id, o] : made)
+        size_t bytes = g.templatePath.size();
+        for (auto& [id, o] : made) {
             if (!OwnsId(me, id) || s.objects.count(id)) return Refused(c);
+            const size_t own = StateBytes(o.state);
+            if (own > config.maxObjectStateBytes) return Refused(c);
+            bytes += own;
+        }
+        if (!StateFits(s, 0, bytes)) return Refused(c);
+        s.stateBytes += bytes;
         for (auto& [id, o] : made) {
             g.members.push_back(id);
             s.objects.emplace(id, std::move(o));
@@ -533,10 +647,11 @@ struct SessionCore::Impl {
         SendToSession(s, msg, c.id);
     }
 
-    void OnDespawn(Conn& c, Reader& r) {
+    void OnDespawn(Conn& c, Member& me, Reader& r) {
         Session& s = *c.session;
         NetworkId id = r.U32();
         if (!r.Ok() || !s.objects.count(id)) return;  // the first despawn wins
+        if (IsOthersPlayerObject(s, me.ref, id)) return Refused(c);
         RemoveObject(s, id);
         auto msg = Body(Msg::Despawn);
         Writer w(msg);
@@ -562,6 +677,10 @@ struct SessionCore::Impl {
             props.emplace_back(p, r.Bytes());
         }
         if (!r.Ok()) return;
+        const size_t before = StateBytes(st);
+        const size_t after = StateAfterDelta(st, before, beh, props);
+        if (!StateFits(s, after, after > before ? after - before : 0)) return Refused(c);
+        s.stateBytes = s.stateBytes - std::min(s.stateBytes, before) + after;
         if (st.size() <= beh) st.resize(beh + 1);
         for (auto& [p, bytes] : props) {
             if (st[beh].size() <= p) st[beh].resize(p + 1);
@@ -581,7 +700,7 @@ struct SessionCore::Impl {
         size_t kept = 0, refused = 0;
         int64_t id = 0, previousKept = 0;
         for (size_t i = 0; i < n && r.Ok(); ++i) {
-            id += UnZigZag(r.VarU());
+            id = AddIdDelta(id, r.VarU());
             if (!r.Ok() || r.Remaining() == 0) return;
             size_t size = PoseSize(body[body.size() - r.Remaining()]);
             auto pose = r.Take(size);
@@ -656,7 +775,12 @@ struct SessionCore::Impl {
         if (it == s.objects.end()) return;
         ObjectRec& o = it->second;
         switch (kind) {
-            case Msg::RequestSA: o.sa = me.ref; break;  // always granted, in arrival order
+            case Msg::RequestSA:
+                // Always granted, in arrival order, except for another
+                // player's own object.
+                if (IsOthersPlayerObject(s, me.ref, id)) return Refused(c);
+                o.sa = me.ref;
+                break;
             case Msg::ReleaseSA:
                 if (o.sa != me.ref) return;
                 o.sa = PlayerRef::None;
@@ -675,6 +799,7 @@ struct SessionCore::Impl {
         NetworkId id = r.U32();
         if (!r.Ok()) return;
         if (id == 0) s.playerObjects.erase(me.ref);
+        else if (IsOthersPlayerObject(s, me.ref, id)) return Refused(c);
         else if (s.objects.count(id)) s.playerObjects[me.ref] = id;
         else return;
         auto msg = Body(Msg::PlayerObject);
@@ -707,7 +832,7 @@ struct SessionCore::Impl {
         if (!me->ready) return;  // nothing else before the scene is in
         switch (kind) {
             case Msg::Spawn: return OnSpawn(c, *me, body);
-            case Msg::Despawn: return OnDespawn(c, r);
+            case Msg::Despawn: return OnDespawn(c, *me, r);
             case Msg::Delta: return OnDelta(c, *me, body);
             case Msg::Pose: return OnPose(c, *me, body);
             case Msg::Rpc: return OnRpc(c, *me, r);
@@ -727,6 +852,7 @@ void SessionCore::Connect(ConnId conn) {
     Conn c;
     c.id = conn;
     c.windowStartUs = impl->nowUs;
+    c.connectedUs = impl->nowUs;
     impl->conns[conn] = c;
 }
 
@@ -734,6 +860,7 @@ void SessionCore::Disconnect(ConnId conn) {
     auto it = impl->conns.find(conn);
     if (it == impl->conns.end()) return;
     impl->LeaveSession(it->second);
+    impl->LeaveLobby(it->second);
     impl->conns.erase(it);
     impl->FlushLists(false);
 }
@@ -749,7 +876,15 @@ void SessionCore::Receive(ConnId from, std::span<const uint8_t> packet) {
 
 void SessionCore::Advance(int64_t nowUs) {
     impl->nowUs = std::max(impl->nowUs, nowUs);
+    impl->DropSilentConnections();
     impl->FlushLists(false);
+}
+
+size_t SessionCore::LobbyCount() const { return impl->lobbies.size(); }
+
+size_t SessionCore::SessionStateBytes(const std::string& region, const std::string& session) const {
+    auto it = impl->sessions.find({region, session});
+    return it == impl->sessions.end() ? 0 : it->second->stateBytes;
 }
 
 std::vector<std::pair<ConnId, std::vector<uint8_t>>> SessionCore::TakeOutput() {

@@ -78,6 +78,16 @@ struct CoreConfig {
     // Set: poses are kept apart from the other messages, for a transport
     // that sends them on a channel of their own (DrainOutput).
     bool separatePoses = false;
+    // A connection that has not said Hello this long after it appeared is
+    // closed, so silent connections cannot hold the slots.
+    int64_t helloTimeoutUs = 5'000'000;
+    // Lobby names one connection may bring into being; joining past that is
+    // answered by DisconnectedByServerLogic.
+    uint32_t lobbiesPerConnection = 32;
+    // The stored state (properties, poses, spawn records) of one object and
+    // of one session; a write or spawn that would pass either is refused.
+    size_t maxObjectStateBytes = 64 * 1024;
+    size_t maxSessionStateBytes = 4 * 1024 * 1024;
 };
 
 class SessionCore {
@@ -119,6 +129,10 @@ public:
     // The stored bytes of one property, empty when unknown.
     std::vector<uint8_t> StoredProperty(const std::string& region, const std::string& session, NetworkId id,
                                         size_t behaviour, size_t property) const;
+    // Lobbies that have members right now (others are not kept).
+    size_t LobbyCount() const;
+    // The bytes of state a session keeps; 0 when there is no such session.
+    size_t SessionStateBytes(const std::string& region, const std::string& session) const;
     uint64_t RefusedWrites() const { return refusedWrites; }
     uint64_t DroppedRpcs() const { return droppedRpcs; }
 

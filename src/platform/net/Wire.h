@@ -277,6 +277,12 @@ inline size_t PoseSize(uint8_t firstByte) { return 14 + ((firstByte & 1) ? 12 : 
 // the one before (zigzag) and its pose.
 inline uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 inline int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+// The next id of a pose list: the previous one plus a zigzag difference,
+// wrapping rather than overflowing on a forged difference (the caller refuses
+// any id outside 1 to 2^32 - 1).
+inline int64_t AddIdDelta(int64_t id, uint64_t zigzagDelta) {
+    return static_cast<int64_t>(static_cast<uint64_t>(id) + static_cast<uint64_t>(UnZigZag(zigzagDelta)));
+}
 
 // ---- shared pieces -----------------------------------------------------------
 

@@ -49,12 +49,41 @@ constexpr ShaderProperty kParticles[] = {
     {"_Additive", K::Float, {0, 0, 0, 0}},
 };
 
+// Height-and-distance fog over the camera colour: a full-screen triangle
+// (the per-camera values of the volume stack) or a blit through a material
+// (its own colour, start, end and intensity).
+constexpr ShaderProperty kHorizontalFog[] = {
+    {"_BlitTexture", K::Texture, {}},
+    {"_HorizontalFogDepthTexture", K::Texture, {}},
+    {"_BlitScaleBias", K::Vector, {1, 1, 0, 0}},
+    {"_FogColor", K::Color, {0.6f, 0.7f, 0.8f, 1}},
+    {"_FogStart", K::Float, {10, 0, 0, 0}},
+    {"_FogEnd", K::Float, {80, 0, 0, 0}},
+    {"_Intensity", K::Float, {0, 0, 0, 0}},
+    {"_FogIntensity", K::Float, {1, 0, 0, 0}},
+    {"_DistanceScale", K::Float, {1, 0, 0, 0}},
+    {"_DistancePower", K::Float, {1, 0, 0, 0}},
+    {"_BaseHeight", K::Float, {0, 0, 0, 0}},
+    {"_FogHeight", K::Float, {20, 0, 0, 0}},
+    {"_HeightFeather", K::Float, {5, 0, 0, 0}},
+    {"_HeightInfluence", K::Float, {1, 0, 0, 0}},
+    {"_CameraForwardXZ", K::Vector, {0, 1, 0, 0}},
+};
+// A mirror surface: the reflection texture sampled at the pixel's place on
+// the screen, tinted.
+constexpr ShaderProperty kMirror[] = {
+    {"_MirrorTex", K::Texture, {}, true},
+    {"_BaseColor", K::Color, {1, 1, 1, 1}},
+};
+
 constexpr Shader kShaders[] = {
     Shader("Lit", kLit, 2000),
     Shader("Unlit", kUnlit, 2000),
     Shader("Skybox", kSkybox, 1000),
     Shader("UI", kUi, 3000),
     Shader("Particles", kParticles, 3000),
+    Shader("HorizontalFog", kHorizontalFog, 3000),
+    Shader("Mirror", kMirror, 2000),
 };
 
 }  // namespace

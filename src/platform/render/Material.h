@@ -51,7 +51,7 @@ public:
     int RenderQueue() const { return renderQueue; }
 
     // One of the shaders we write ("Lit", "Unlit", "Skybox", "UI",
-    // "Particles"), or null.
+    // "Particles", "HorizontalFog", "Mirror"), or null.
     static const Shader* Find(std::string_view name);
 
 private:

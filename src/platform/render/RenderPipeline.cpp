@@ -2,12 +2,21 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 
 namespace plat {
+
+namespace {
+constexpr const char* kPipelineFile = "Project/pipeline.json";
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Handles and command buffers
@@ -20,6 +29,16 @@ std::string RenderTargetHandle::Name() const {
         case Kind::None: break;
     }
     return {};
+}
+
+std::shared_ptr<const Texture> RenderTargetHandle::AsTexture() const {
+    if (kind == Kind::Texture) return texture;
+    if (kind == Kind::CameraColor || kind == Kind::CameraDepth) return std::make_shared<CameraTargetTexture>(kind);
+    return nullptr;
+}
+
+CameraTargetTexture::CameraTargetTexture(RenderTargetHandle::Kind k) : kind(k) {
+    name = RenderTargetHandle{k, nullptr}.Name();
 }
 
 void CommandBuffer::SetRenderTarget(const RenderTargetHandle& target) {
@@ -106,6 +125,7 @@ ScriptableRenderer::~ScriptableRenderer() {
 
 void ScriptableRenderer::AddFeature(std::shared_ptr<ScriptableRendererFeature> feature) {
     if (!feature) return;
+    feature->world = world;
     feature->Create();
     features.push_back(std::move(feature));
 }
@@ -115,8 +135,41 @@ void ScriptableRenderer::AddFeature(std::shared_ptr<ScriptableRendererFeature> f
 
 RenderPipeline::RenderPipeline(World& w) : world(w) {
     order = 100;  // after the UI layout of the render phase
-    renderers.push_back(std::make_unique<ScriptableRenderer>("Forward Renderer"));
+    LoadAsset();
+    if (renderers.empty()) renderers.push_back(std::make_unique<ScriptableRenderer>("Forward Renderer", &world));
     world.AddSystem(this);
+}
+
+void RenderPipeline::LoadAsset() {
+    auto text = world.GetAssets().ReadText(kPipelineFile);
+    if (!text) return;  // content without an asset: the default renderer alone
+    const Json parsed = Json::parse(*text, nullptr, false);
+    if (!parsed.is_object()) {
+        world.GetLog().Error(std::string(kPipelineFile) + " is not a JSON object");
+        return;
+    }
+    const Json* json = &parsed;
+    const RenderTypes* types = world.Types().FindRegistry<RenderTypes>();
+    if (auto list = json->find("renderers"); list != json->end() && list->is_array())
+        for (const Json& r : *list) {
+            if (!r.is_object()) continue;
+            auto& renderer = renderers.emplace_back(
+                std::make_unique<ScriptableRenderer>(r.value("name", std::string("Renderer")), &world));
+            auto features = r.find("features");
+            if (features == r.end() || !features->is_array()) continue;
+            for (const Json& f : *features) {
+                std::string type = f.is_object() ? f.value("type", std::string()) : std::string();
+                auto feature = types ? types->MakeFeature(type) : nullptr;
+                if (!feature) {
+                    world.GetLog().Warn(std::string(kPipelineFile) + ": no renderer feature type \"" + type + "\"");
+                    continue;
+                }
+                feature->name = f.value("name", type);
+                renderer->AddFeature(std::move(feature));
+            }
+        }
+    if (auto d = json->find("defaultRendererIndex"); d != json->end() && d->is_number_integer())
+        defaultRendererIndex = d->get<int>();
 }
 
 RenderPipeline::~RenderPipeline() { world.RemoveSystem(this); }
@@ -126,7 +179,7 @@ ScriptableRenderer* RenderPipeline::GetRenderer(int index) {
 }
 
 int RenderPipeline::AddRenderer(std::string name) {
-    renderers.push_back(std::make_unique<ScriptableRenderer>(std::move(name)));
+    renderers.push_back(std::make_unique<ScriptableRenderer>(std::move(name), &world));
     return RendererCount() - 1;
 }
 
@@ -191,6 +244,8 @@ void RenderPipeline::RenderCamera(Camera& camera, std::shared_ptr<RenderTexture>
 
     data.pixelWidth = data.target ? data.target->width : camera.PixelWidth();
     data.pixelHeight = data.target ? data.target->height : camera.PixelHeight();
+    data.cameraTargetDescriptor = {std::max(1, data.pixelWidth), std::max(1, data.pixelHeight),
+                                   RenderTextureFormat::RGBA16F, 24, 1, false};
     data.view = camera.WorldToCameraMatrix();
     data.projection = camera.ProjectionMatrix();
     data.cullingMatrix = camera.CullingMatrix();

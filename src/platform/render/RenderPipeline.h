@@ -59,6 +59,17 @@ struct RenderTargetHandle {
     explicit operator bool() const { return kind != Kind::None; }
     bool operator==(const RenderTargetHandle& o) const { return kind == o.kind && texture == o.texture; }
     std::string Name() const;  // "CameraColor", "CameraDepth", the texture's name, or ""
+    // What a material reads for this target: the texture, a camera target
+    // stand-in, or null.
+    std::shared_ptr<const Texture> AsTexture() const;
+};
+
+// A camera's own colour or depth as a material texture: whatever camera is
+// being drawn when the draw runs supplies it.
+class CameraTargetTexture : public Texture {
+public:
+    explicit CameraTargetTexture(RenderTargetHandle::Kind kind);
+    RenderTargetHandle::Kind kind;
 };
 
 enum class MeshTopology { Triangles };
@@ -112,6 +123,8 @@ struct RenderingData {
     ScriptableRenderer* renderer = nullptr;
     std::shared_ptr<RenderTexture> target;  // null: the screen
     int pixelWidth = 1, pixelHeight = 1;
+    // The camera's working colour: its size, linear half floats, 24-bit depth.
+    RenderTextureDescriptor cameraTargetDescriptor;
     Matrix4 view, projection, cullingMatrix;
     Matrix4 skyProjection;   // the camera's own projection, for view rays
     Vector3 cameraPosition;  // where shading sees the camera from
@@ -162,6 +175,7 @@ public:
     virtual ~ScriptableRendererFeature() = default;
     std::string name;
     bool isActive = true;
+    World* world = nullptr;  // the renderer's world, set before Create
     virtual void Create() = 0;
     virtual void AddRenderPasses(ScriptableRenderer& renderer, const RenderingData& data) = 0;
     virtual void SetupRenderPasses(ScriptableRenderer&, const RenderingData&) {}
@@ -170,12 +184,13 @@ public:
 
 class ScriptableRenderer {
 public:
-    explicit ScriptableRenderer(std::string name) : name(std::move(name)) {}
+    explicit ScriptableRenderer(std::string name, World* world = nullptr) : name(std::move(name)), world(world) {}
     ~ScriptableRenderer();
     ScriptableRenderer(const ScriptableRenderer&) = delete;
     ScriptableRenderer& operator=(const ScriptableRenderer&) = delete;
 
     std::string name;
+    World* world = nullptr;
     // Adds a feature and creates it.
     void AddFeature(std::shared_ptr<ScriptableRendererFeature> feature);
     const std::vector<std::shared_ptr<ScriptableRendererFeature>>& Features() const { return features; }
@@ -257,7 +272,12 @@ private:
 };
 
 // The world's pipeline (world.State<RenderPipeline>()): one pipeline asset
-// with its renderers, index 0 the default.
+// with its renderers, index 0 the default. The asset is
+// content/Project/pipeline.json,
+//   {"defaultRendererIndex": 0,
+//    "renderers": [{"name": "Forward Renderer", "features": [{"type": "Fog"}]}]}
+// with feature types registered in RenderTypes; without it, one renderer
+// with no features.
 class RenderPipeline : public WorldSystem {
 public:
     explicit RenderPipeline(World& world);
@@ -293,6 +313,7 @@ public:
 private:
     friend class ScriptableRenderContext;
     void RenderCamera(Camera& camera, std::shared_ptr<RenderTexture> target);
+    void LoadAsset();
     void GatherScene();
     void RunPasses(ScriptableRenderContext& context, const RenderingData& data, std::vector<ScriptableRenderPass*>& passes,
                    RenderPassEvent event);

@@ -48,7 +48,8 @@ public:
     static std::shared_ptr<Texture2D> LoadAsset(Assets& assets, const std::string& path);
 };
 
-enum class RenderTextureFormat { RGBA8, SRGB8 };
+// RGBA16F holds the linear, unclamped colour of a camera's working image.
+enum class RenderTextureFormat { RGBA8, SRGB8, RGBA16F };
 
 struct RenderTextureDescriptor {
     int width = 0;

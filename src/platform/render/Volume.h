@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 #include "platform/math/Color.h"
 
 namespace plat {
@@ -77,6 +78,16 @@ struct Vignette {
 
 class VolumeComponent;
 
+// A game-defined component of a profile in scene data:
+//   {"type": "FogVolume", "density": 0.4}
+// names a type registered with RenderTypes; each parameter given is
+// overridden with that value.
+template <>
+struct FieldCodec<std::shared_ptr<VolumeComponent>> {
+    static bool Read(const Json& j, std::shared_ptr<VolumeComponent>& c, LoadContext& ctx);
+    static Json Write(const std::shared_ptr<VolumeComponent>& c, SaveContext& ctx);
+};
+
 class Volume : public Component {
 public:
     bool isGlobal = true;
@@ -109,6 +120,7 @@ public:
         t.Field("tonemapping", &Volume::tonemapping);
         t.Field("bloom", &Volume::bloom);
         t.Field("vignette", &Volume::vignette);
+        t.Field("components", &Volume::components);
     }
 };
 

@@ -2,10 +2,29 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 
 namespace plat {
+
+template <class T>
+bool VolumeParameter<T>::Read(const Json& j, LoadContext& ctx) {
+    T v{};
+    if (!FieldCodec<T>::Read(j, v, ctx)) return false;
+    Override(v);
+    return true;
+}
+
+template <class T>
+void VolumeParameter<T>::Write(Json& out, SaveContext& ctx) const {
+    out = FieldCodec<T>::Write(value, ctx);
+}
+
+template class VolumeParameter<float>;
+template class VolumeParameter<Color>;
+template class VolumeParameter<bool>;
 
 namespace {
 

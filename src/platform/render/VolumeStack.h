@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -35,6 +37,9 @@ public:
     bool overrideState = false;
     // Moves this value towards `from`'s by `weight` (from overrides it).
     virtual void BlendTowards(const VolumeParameterBase& from, float weight) = 0;
+    // Scene data: a value given is a value overridden.
+    virtual bool Read(const Json& j, LoadContext& ctx) = 0;
+    virtual void Write(Json& out, SaveContext& ctx) const = 0;
 };
 
 template <class T>
@@ -57,10 +62,16 @@ public:
         else if constexpr (std::is_same_v<T, Color>) SetValue(LerpUnclamped(value, other.value, weight));
         else if (weight > 0) SetValue(other.value);
     }
+    bool Read(const Json& j, LoadContext& ctx) override;  // for float, Color and bool
+    void Write(Json& out, SaveContext& ctx) const override;
 
 protected:
     T value{};
 };
+
+extern template class VolumeParameter<float>;
+extern template class VolumeParameter<Color>;
+extern template class VolumeParameter<bool>;
 
 using FloatParameter = VolumeParameter<float>;
 using ColorParameter = VolumeParameter<Color>;
@@ -79,7 +90,10 @@ class VolumeComponent {
 public:
     virtual ~VolumeComponent() = default;
     bool active = true;
+    std::string typeName;  // as registered (RenderTypes), for scene data
     virtual std::vector<VolumeParameterBase*> Parameters() = 0;
+    // The scene-data names of Parameters(), in the same order.
+    virtual std::vector<std::string_view> ParameterNames() const { return {}; }
     virtual std::unique_ptr<VolumeComponent> MakeDefault() const = 0;
 };
 

@@ -85,6 +85,7 @@ std::optional<UrlParts> ParseUrl(std::string_view url) {
         if (port.empty()) return std::nullopt;
     }
     for (char c : host) parts.host += Lower(c);
+    if (parts.host.empty()) return std::nullopt;  // "http://:80/"
     if (parts.host.front() == '[' ? !ValidIpv6Literal(parts.host) : !ValidRegName(parts.host)) return std::nullopt;
     if (!port.empty()) {
         if (port.size() > 5) return std::nullopt;

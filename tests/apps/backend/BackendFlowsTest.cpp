@@ -109,7 +109,8 @@ TEST_F(BackendFlowsTest, PasswordResetByTheCodeInTheBackendsLog) {
     EXPECT_EQ(Post("/id/check-reset-code.php", {{"username", "Bob"}, {"code", code}, {"email", "false"}}),
               "Success!|ID-BOB");
     EXPECT_EQ(edit("new-hash"), "Success!|ID-BOB|Bob|Bob@example.invalid||2026-01-01");
-    EXPECT_EQ(server->AccountNamed("Bob")->password, "new-hash");
+    EXPECT_TRUE(server->PasswordIs("Bob", "new-hash"));
+    EXPECT_FALSE(server->PasswordIs("Bob", "hash-Bob"));
     EXPECT_EQ(edit("again"), "Edit refused!");  // the verification is used up
 
     // A code older than five minutes.
@@ -157,11 +158,11 @@ TEST_F(BackendFlowsTest, AccountEditsAndTheirRefusals) {
 TEST_F(BackendFlowsTest, ProUpgradeNeedsTenMillionPoints) {
     Seeded("ID-LOW", "Low", "9999999");
     Seeded("ID-HIGH", "High", "12000000");
-    auto upgrade = [&](const std::string& id) {
-        return Post("/id/upgrade-to-pro.php", {{"id", id}, {"device_id", "x"}, {"game_name", "VayleTest"}});
+    auto upgrade = [&](const std::string& id, const std::string& device) {
+        return Post("/id/upgrade-to-pro.php", {{"id", id}, {"device_id", device}, {"game_name", "VayleTest"}});
     };
-    EXPECT_EQ(upgrade("ID-LOW"), "Not enough rank points!");
-    EXPECT_TRUE(upgrade("ID-HIGH").starts_with("Success!|ID-HIGH|High|"));
+    EXPECT_EQ(upgrade("ID-LOW", "device-Low"), "Not enough rank points!");
+    EXPECT_TRUE(upgrade("ID-HIGH", "device-High").starts_with("Success!|ID-HIGH|High|"));
     EXPECT_EQ(server->AccountNamed("High")->rank, "PRO");
 }
 
@@ -227,18 +228,20 @@ TEST_F(BackendFlowsTest, ShopPricesComeFromTheCatalogue) {
 TEST_F(BackendFlowsTest, GalleryPagesLikesAndComments) {
     Seeded("ID-ADMIN", "Admin", "A");
     for (int i = 0; i < 12; ++i) Seeded("ID-" + std::to_string(i), "P" + std::to_string(i), std::to_string(i * 1000));
+    // The gallery names players by their public ids; likes and comments use them.
+    auto pub = [&](const std::string& name) { return server->AccountNamed(name)->publicId; };
     EXPECT_EQ(Post("/id/like-dislike.php",
-                   {{"platform", "Ostrial_The_Vayle_Avatar_Likes"}, {"liker", "ID-ADMIN"}, {"likee", "ID-11"}}),
+                   {{"platform", "Ostrial_The_Vayle_Avatar_Likes"}, {"liker", "ID-ADMIN"}, {"likee", pub("P11")}}),
               "Success!");
     EXPECT_EQ(Post("/vayle/avatar-commentary.php", {{"admin_id", "ID-3"},
                                                     {"commentee", "P1"},
-                                                    {"commentee_id", "ID-1"},
+                                                    {"commentee_id", pub("P1")},
                                                     {"avatar_url", "x"},
                                                     {"commentary", "Written by P3 on 01/01/2026&Nice"}}),
               "Only administrators may comment.");
     EXPECT_EQ(Post("/vayle/avatar-commentary.php", {{"admin_id", "ID-ADMIN"},
                                                     {"commentee", "P1"},
-                                                    {"commentee_id", "ID-1"},
+                                                    {"commentee_id", pub("P1")},
                                                     {"avatar_url", "x"},
                                                     {"commentary", "Written by Admin on 01/01/2026&Ni|ce"}}),
               "Success!");
@@ -246,19 +249,23 @@ TEST_F(BackendFlowsTest, GalleryPagesLikesAndComments) {
         return Post("/vayle/avatar-showcase.php",
                     {{"id", "ID-ADMIN"}, {"page", n}, {"commentary", commentary}, {"myfavs", favs}});
     };
+    const std::string liked = "Success!," + pub("P11");
     std::string first = page("1", "no", "no");
-    EXPECT_TRUE(first.starts_with("Success!,ID-11~13~Admin|1|ID-ADMIN|https://models.example/Admin.glb|0||A~"));
+    EXPECT_TRUE(first.starts_with(liked + "~13~Admin|1|" + pub("Admin") + "|https://models.example/Admin.glb|0||A~"));
     EXPECT_EQ(std::count(first.begin(), first.end(), '~'), 11);
     EXPECT_EQ(page("2", "no", "no"),
-              "Success!,ID-11~13~P9|1|ID-9|https://models.example/P9.glb|0||9000"
-              "~P10|1|ID-10|https://models.example/P10.glb|0||10000"
-              "~P11|1|ID-11|https://models.example/P11.glb|1||11000");
-    EXPECT_EQ(page("1", "yes", "no"),
-              "Success!,ID-11~1~P1|1|ID-1|https://models.example/P1.glb|0|Written by Admin on 01/01/2026&Nice|1000");
-    EXPECT_EQ(page("1", "no", "yes"), "Success!,ID-11~1~P11|1|ID-11|https://models.example/P11.glb|1||11000");
+              liked + "~13~P9|1|" + pub("P9") + "|https://models.example/P9.glb|0||9000" + "~P10|1|" + pub("P10") +
+                  "|https://models.example/P10.glb|0||10000" + "~P11|1|" + pub("P11") +
+                  "|https://models.example/P11.glb|1||11000");
+    EXPECT_EQ(page("1", "yes", "no"), liked + "~1~P1|1|" + pub("P1") +
+                                          "|https://models.example/P1.glb|0|Written by Admin on 01/01/2026&Nice|1000");
+    EXPECT_EQ(page("1", "no", "yes"), liked + "~1~P11|1|" + pub("P11") + "|https://models.example/P11.glb|1||11000");
+    // Pages far past the end, and numbers that would overflow, show nothing.
+    for (const char* n : {"922337203685477582", "9223372036854775807", "1000001"})
+        EXPECT_EQ(page(n, "no", "no"), liked + "~13") << n;
     // A second like takes it back.
     Post("/id/like-dislike.php",
-         {{"platform", "Ostrial_The_Vayle_Avatar_Likes"}, {"liker", "ID-ADMIN"}, {"likee", "ID-11"}});
+         {{"platform", "Ostrial_The_Vayle_Avatar_Likes"}, {"liker", "ID-ADMIN"}, {"likee", pub("P11")}});
     EXPECT_EQ(page("1", "no", "yes"), "Success!~0");
 }
 

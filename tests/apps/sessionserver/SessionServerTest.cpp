@@ -152,6 +152,48 @@ TEST_F(FrontDoorTest, AnUnreachableBackendFailsTheAccountAndAnswersAreRemembered
     EXPECT_EQ(reply.reason, ShutdownReason::CustomAuthenticationFailed);
 }
 
+// A TCP connection from `from` (a loopback address) to the front door that
+// sends nothing.
+int SilentConnection(const char* from, uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    return fd;
+}
+
+// Whether the server closes the connection within `ms`.
+bool ClosedWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return false;
+    char byte;
+    return ::recv(fd, &byte, 1, 0) <= 0;
+}
+
+// Silent connections from one address hold only a few slots and only until
+// the deadline; everyone else is answered meanwhile.
+TEST_F(FrontDoorTest, SilentConnectionsAreBoundedPerAddressAndEndAtTheDeadline) {
+    SeedAccount("alice");
+    auto settings = Settings();
+    settings.frontDoorClientsPerAddress = 4;
+    settings.frontDoorRequestTimeoutMs = 1'000;
+    StartServer(settings);
+    std::vector<int> silent;
+    for (int i = 0; i < 4; ++i) silent.push_back(SilentConnection("127.0.0.2", server->FrontDoorPort()));
+    const int oneTooMany = SilentConnection("127.0.0.2", server->FrontDoorPort());
+    EXPECT_TRUE(ClosedWithin(oneTooMany, 5'000)) << "a fifth connection from one address is turned away";
+    EXPECT_TRUE(Ask(Request(RealAuth("alice"))).ok);
+    for (int fd : silent) EXPECT_TRUE(ClosedWithin(fd, 10'000)) << "a silent connection outlived the deadline";
+    for (int fd : silent) ::close(fd);
+    ::close(oneTooMany);
+}
+
 TEST_F(FrontDoorTest, AServerDestroyedWhileItChecksAnAccountLetsTheCheckFinishFirst) {
     // A backend that takes the request and never answers: the verifier's
     // thread stays in the check until the backend time-out, and then answers

@@ -257,7 +257,7 @@ TEST_F(LoginFlowTest, RegistrationWalksNamePasswordAndCreation) {
 
     auto created = server->AccountNamed(name);
     ASSERT_TRUE(created);
-    EXPECT_EQ(created->password, PasswordHash("a fine password"));
+    EXPECT_TRUE(server->PasswordIs(name, PasswordHash("a fine password")));
     EXPECT_EQ(created->id, game::BackendIdentity::RegistrationId(name).value_or("?"));
     EXPECT_TRUE(server->KnowsDevice(created->id, Hash()));
 }

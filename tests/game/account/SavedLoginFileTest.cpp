@@ -140,20 +140,37 @@ TEST_F(SavedLoginFileTest, ABrokenFileReadsAsOneFieldAfterItsPanel) {
     }
 }
 
+// A "file" that cannot be read as one (here a folder of that name) is the
+// file-operation panel with the system's reason, and a log line.
+TEST_F(SavedLoginFileTest, AFolderInPlaceOfTheFileShowsTheFilePanelWithTheReason) {
+    std::filesystem::create_directories(file->savePath);
+    peer.world->GetLog().ClearRecorded();
+    EXPECT_EQ(file->LoadLoginInfo(), (std::vector<std::string>{"Is a directory"}));
+    EXPECT_EQ(PanelTitle(), S().errorFileOperationTitle);
+    EXPECT_EQ(PanelMessage(), S().errorFileOperationText + "Is a directory");
+    EXPECT_TRUE(peer.world->GetLog().Contains(plat::LogLevel::Error, "Is a directory"));
+    std::filesystem::remove(file->savePath);
+}
+
 TEST_F(SavedLoginFileTest, ACrashBeforeTheRenameLeavesTheLastGoodFile) {
     const std::vector<std::string> remembered = {"Login memo: keep safe", "True", "H"};
     ASSERT_TRUE(file->SaveAutoLoginInfo(true, "H"));
     // A write that died after filling its temporary file and before the
-    // rename: half a record, readable by anyone.
-    const std::string leftover = file->savePath + ".tmp";
+    // rename: half a record beside the file.
+    const std::string leftover = file->savePath + ".tmp.Ab12Cd";
     ASSERT_EQ(plat::files::WriteAllAtomic(leftover, "Tillask"), "");
-    ASSERT_EQ(::chmod(leftover.c_str(), 0644), 0);
     EXPECT_EQ(file->LoadLoginInfo(), remembered);
 
     ASSERT_TRUE(file->SaveAutoLoginInfo(false, "H"));
     EXPECT_EQ(file->LoadLoginInfo(), (std::vector<std::string>{"Login memo: keep safe", "False", "H"}));
     EXPECT_EQ(ModeOf(file->savePath), 0600u);
-    EXPECT_FALSE(plat::files::Exists(leftover));
+    // The dead write's file is left as it was (another process may still be
+    // writing through it); the good write left no temporary of its own.
+    EXPECT_EQ(plat::files::ReadAll(leftover), "Tillask");
+    size_t besides = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file->savePath).parent_path()))
+        if (entry.path().string().starts_with(file->savePath + ".tmp")) ++besides;
+    EXPECT_EQ(besides, 1u);
 }
 
 TEST_F(SavedLoginFileTest, AFailedWriteShowsTheFilePanel) {

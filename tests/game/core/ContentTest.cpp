@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/account/AddGemsAndRank.h"
+#include "game/avatar/IntroCharacterCustomization.h"
 #include "game/core/GameManager.h"
 #include "game/core/InputManager.h"
 #include "game/core/NetCallbacks.h"
@@ -89,6 +90,22 @@ void CheckMenu(plat::World& world) {
     EXPECT_NE(panel, nullptr);
 }
 
+// The first-run scene: its sequence component with every preview part and
+// logo material set, and the buttons that drive it.
+void CheckFirstRun(plat::World& world) {
+    auto* intro = world.FindObjectOfType<IntroCharacterCustomization>(true);
+    ASSERT_NE(intro, nullptr);
+    for (const auto* part : {&intro->visorElevator, &intro->visorRoomF, &intro->suitheadRoom, &intro->glovesElevatorF,
+                             &intro->beltRoom, &intro->shoesRoomF, &intro->logoElevator, &intro->logoRoomF})
+        EXPECT_TRUE(*part);
+    EXPECT_GE(intro->visorRoom->SharedMaterials().size(), 2u) << "the visor colour goes on the second material";
+    for (const auto* logo : {&intro->none, &intro->brasquell, &intro->vusk, &intro->ostrialTheVayle, &intro->ostrial,
+                             &intro->corvandMotors, &intro->teskaloom, &intro->tolvane})
+        EXPECT_TRUE(*logo);
+    EXPECT_TRUE(intro->experimentRoom && intro->elevator);
+    ExpectBound(world, {"ChooseGender", "SetSuitColor", "SetLogo", "ConfirmCustomization"});
+}
+
 void CheckLevel(plat::World& world) {
     for (const char* tag : {"PlayersParent", "Respawn", "VehiclesParent"}) EXPECT_TRUE(HasTagged(world, tag)) << tag;
     EXPECT_NE(world.Find("Fallback Camera"), nullptr);
@@ -162,6 +179,7 @@ TEST(ContentTest, EveryShippedSceneLoadsAndHoldsWhatItsComponentsLookUp) {
         CheckEveryScene(*world);
         if (name == "Startup") CheckStartup(*world);
         else if (name == "Menu") CheckMenu(*world);
+        else if (name == "Brasquell Headquarters") CheckFirstRun(*world);
         else CheckLevel(*world);
     }
     for (const char* scene : {"Startup", "Menu", "Level 0"}) EXPECT_TRUE(loaded.count(scene)) << scene;

@@ -24,25 +24,30 @@ nlohmann::json LoadEnglishTable() {
     return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
 }
 
-// The display-name keys that the item templates read from the string table.
+// The keys that templates read from the string table themselves: item,
+// monster and backpack names, descriptions and hints.
+void CollectKeys(const nlohmann::json& j, std::set<std::string>& keys) {
+    if (j.is_object()) {
+        if (j.value("table", "") == "Strings" && j.contains("key") && j["key"].is_string())
+            keys.insert(j["key"].get<std::string>());
+        for (const auto& [name, value] : j.items()) CollectKeys(value, keys);
+    } else if (j.is_array()) {
+        for (const auto& value : j) CollectKeys(value, keys);
+    }
+}
+
 std::set<std::string> ItemNameKeys() {
     std::set<std::string> keys;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(CONTENT_DIR) + "/Templates/Items")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(CONTENT_DIR) + "/Templates")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-        if (!j.is_object()) continue;
-        for (const auto& object : j.value("objects", nlohmann::json::array()))
-            for (const auto& component : object.value("components", nlohmann::json::array())) {
-                const nlohmann::json fields = component.value("fields", nlohmann::json::object());
-                if (component.value("type", "") == "Item" && fields.contains("itemDisplayName"))
-                    keys.insert(fields["itemDisplayName"].value("key", ""));
-            }
+        CollectKeys(nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false), keys);
     }
     return keys;
 }
 
 // The table holds the 190 localised strings and, as a separate group, the
-// item display names; nothing else.
+// texts that templates name; nothing else.
 TEST(LangStringsTest, EnglishTableHoldsExactlyTheKeysWithText) {
     const nlohmann::json table = LoadEnglishTable();
     ASSERT_TRUE(table.is_object());
@@ -52,11 +57,10 @@ TEST(LangStringsTest, EnglishTableHoldsExactlyTheKeysWithText) {
     EXPECT_EQ(std::set<std::string_view>(keys.begin(), keys.end()).size(), keys.size());
     const std::set<std::string> itemNames = ItemNameKeys();
     EXPECT_GE(itemNames.size(), 9u);
-    for (std::string_view key : keys) EXPECT_FALSE(itemNames.contains(std::string(key))) << key;
-    EXPECT_EQ(table.size(), keys.size() + itemNames.size());
+    std::set<std::string> expected(itemNames.begin(), itemNames.end());
+    expected.insert(keys.begin(), keys.end());
+    EXPECT_EQ(table.size(), expected.size());
 
-    std::vector<std::string> expected(keys.begin(), keys.end());
-    expected.insert(expected.end(), itemNames.begin(), itemNames.end());
     for (const std::string& key : expected) {
         const auto it = table.find(key);
         ASSERT_NE(it, table.end()) << "no entry for " << key;

@@ -50,31 +50,25 @@ TEST_F(MenuAfterLoginTest, TheOfflineChoiceOpensTheMenuAndSinglePlayerPlaysLevel
 }
 
 // The menu's opening step: a player with a character wakes the start menu; a
-// new player goes to the first-run cutscene, and when that cannot be loaded
-// the menu stays with an error rather than an endless loading panel.
-TEST_F(MenuAfterLoginTest, TheOpeningStepWakesTheMenuOrReportsACutsceneThatCannotLoad) {
+// new player (slot 0 holds no comma) goes to the first-run scene.
+TEST_F(MenuAfterLoginTest, TheOpeningStepWakesTheMenuOrLoadsTheFirstRun) {
     ASSERT_TRUE(LogInToTheMenu());
     plat::Ref<game::UIStuffSetter> setter = world->FindObjectOfType<game::UIStuffSetter>(true);
     ASSERT_TRUE(setter);
     plat::Ref<plat::Animator> canvas = setter->menuCanvasAnimator;
     ASSERT_TRUE(canvas);
 
-    // No character yet: slot 0 holds no comma.
-    game::AccountInfo::Get().equipped_skins = {"", "", "", ""};
-    ASSERT_TRUE(ui->Click("WakeUp/Continue"));
-    ASSERT_TRUE(WaitUntil([&] { return ui->Visible("Interface/ErrorPanel"); }));
-    EXPECT_EQ(world->ActiveScene().name, "Menu");
-    EXPECT_EQ(ui->Text("Interface/ErrorPanel/Window/Title"), game::LangStrings::Get().errorUnknownTitle);
-    plat::GameObject* loading = game::UIStuff::Get().loadingPanel.Get();
-    EXPECT_FALSE(loading && loading->ActiveInHierarchy()) << "the player is left on the loading panel";
-    EXPECT_FALSE(canvas->IsTriggerSet("Wake Up"));
-
-    // With a character the same step only wakes the start menu.
     game::AccountInfo::Get().equipped_skins = {"M,red,red,red,red,red,None", "", "", ""};
     setter->ShowTheStartMenuOrLoadTheStartupCutscene();
     world->Step(1);
     EXPECT_EQ(world->ActiveScene().name, "Menu");
     EXPECT_TRUE(canvas->IsTriggerSet("Wake Up") || canvas->IsInState("Start Menu"));
+
+    game::AccountInfo::Get().equipped_skins = {"https://models.example.invalid/a.glb", "", "", ""};
+    ASSERT_TRUE(ui->Click("WakeUp/Continue"));
+    EXPECT_EQ(ui->Text("Interface/LoadingPanel/Status"), "Loading the startup cutscene...");
+    ASSERT_TRUE(WaitUntil([&] { return world->ActiveScene().name == "Brasquell Headquarters"; }));
+    EXPECT_FALSE(ui->Visible("Interface/ErrorPanel"));
 }
 
 }  // namespace

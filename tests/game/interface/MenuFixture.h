@@ -50,7 +50,9 @@ protected:
     }
 
     // A logged-in (or offline) peer in the menu, with no session running.
-    Peer& AddPeer(const std::string& user, bool offline = false, const std::string& emotes = "Wave,Point&Wave,Point") {
+    // `edit` changes the backend's record of the account before the login.
+    Peer& AddPeer(const std::string& user, bool offline = false, const std::string& emotes = "Wave,Point&Wave,Point",
+                  const std::function<void(backend::Account&)>& edit = {}) {
         auto p = std::make_unique<Peer>();
         p->user = user;
         p->world = testing_support::MakeGameWorld(peers.size() + 1);
@@ -70,6 +72,7 @@ protected:
             a.rank = "1000";
             a.equipped = "M,red,red,red,red,red,None&&&";
             a.emotes = emotes;
+            if (edit) edit(a);
             EXPECT_TRUE(server->Seed(a));
             account.id = a.id;
             account.username = user;

@@ -89,7 +89,7 @@ protected:
         EXPECT_TRUE(server->Seed(record));
         EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
                                                      testing_support::kTestCosts));
-        EXPECT_TRUE(w.LoadSceneNow("Level 0"));
+        EXPECT_TRUE(w.LoadSceneNow(level));
         game::AccountInfo& account = game::AccountInfo::Get();
         account.id = record.id;
         account.username = user;
@@ -106,7 +106,7 @@ protected:
         p->runner.Reset(runner);
         CommonVars::Get().netRunner = p->runner;
         w.Step(1);
-        (void)runner->StartGame(testing_support::SharedArgs(user, "Scenes/Levels/Level 0#0"));
+        (void)runner->StartGame(testing_support::SharedArgs(user, "Scenes/Levels/" + level + "#0"));
         Peer& peer = *p;
         peers.push_back(std::move(p));
         EXPECT_TRUE(cluster.RunUntil([&] { return peer.runner->IsInSession() && peer.Mine(); }, 600)) << user;
@@ -177,6 +177,7 @@ protected:
         Frames(frames);
     }
 
+    std::string level = "Level 0";  // the level every peer joins
     std::unique_ptr<backend::LocalBackend> server;
     net::Cluster cluster;
     std::vector<std::unique_ptr<Peer>> peers;

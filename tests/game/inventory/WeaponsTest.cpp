@@ -26,6 +26,16 @@ protected:
             return o ? o->Id() : net::NetworkId{0};
         });
         EXPECT_NE(id, 0u);
+        Frames(2);
+        // Blind, deaf and with nowhere to go on every peer: it stands where it was put.
+        for (Peer* p : {&owner, &target})
+            p->In([&] {
+                if (Entity* e = Monster(*p, id)) {
+                    e->hearingRange = e->eyesightDistance = 0;
+                    e->pursuitHearingRange = e->pursuitEyesightDistance = 0;
+                    e->wanderPoints.clear();
+                }
+            });
         Frames(10);
         return id;
     }

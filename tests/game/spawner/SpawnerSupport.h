@@ -36,7 +36,7 @@ inline plat::Json ReadFixture(const std::string& name) { return testing_support:
 
 inline void PutFixtures(plat::World& world, const std::string& sceneName) {
     for (const char* name : {"Player", "Exit", "Flashlight", "SquirtGun", "Chips", "Poster", "MonsterChips", "KnifeHit",
-                             "Smiler", "Hound", "Car"})
+                             "Smiler", "Wretch", "Car"})
         world.GetAssets().PutJson(std::string("Test/Spawner/") + name + ".json", ReadFixture(std::string(name) + ".json"));
     plat::Json scene = ReadFixture("Level.scene");
     scene["scene"] = sceneName;

@@ -39,7 +39,7 @@ std::map<Items, int> LooseItemsByKind(const Peer& p) {
 
 std::map<std::string, int> MonstersByKind(const Peer& p) {
     std::map<std::string, int> out;
-    for (Entity* e : p.All<Entity>()) ++out[e->entityName];
+    for (Entity* e : p.All<Entity>()) ++out[e->MonsterName()];
     return out;
 }
 
@@ -101,8 +101,11 @@ TEST(SpawnerTest, BatchesStayWithinTheMaximaAndALateJoinerAddsNothing) {
         // Monsters: 3 at most in all, each kind within its own maximum.
         auto monsters = MonstersByKind(a);
         EXPECT_EQ(monsters["Smiler"], 2);
-        EXPECT_EQ(monsters["Hound"], 1);
-        for (Entity* e : a.All<Entity>()) EXPECT_TRUE(e->StateAuthority().IsNone()) << "monsters are let go";
+        EXPECT_EQ(monsters["Wretch"], 1);
+        // The spawner lets its monsters go; the closest player's client (the
+        // only one here) may already have taken them over.
+        for (Entity* e : a.All<Entity>())
+            EXPECT_TRUE(e->StateAuthority().IsNone() || e->StateAuthority() == a.R().LocalPlayer());
 
         // Items: five rounds and the exit, every kind within its maximum.
         const auto loose = LooseItemsByKind(a);

@@ -110,6 +110,24 @@ TEST_F(SceneTest, ProductAndCompanyNamesComeFromTheProjectFolder) {
     world->MakeCurrent();
 }
 
+// A settings file with a value of the wrong type is named in the log; the
+// other files still count and the world starts.
+TEST_F(SceneTest, ProjectSettingsOfTheWrongTypeAreReportedAndTheRestStands) {
+    const std::string dir = world->App().persistentDataPath + "/typed-content";
+    files::CreateDirectories(dir + "/Project");
+    ASSERT_EQ(files::WriteAllAtomic(dir + "/Project/product.json", R"({"companyName": 5, "productName": "Typed"})"), "");
+    ASSERT_EQ(files::WriteAllAtomic(dir + "/Project/time.json", R"({"fixedDeltaTime": "fast"})"), "");
+    ASSERT_EQ(files::WriteAllAtomic(dir + "/Project/tags.json", R"(["Player"])"), "");
+    WorldOptions o;
+    o.contentDir = dir;
+    World other(o);
+    EXPECT_TRUE(other.GetLog().Contains(LogLevel::Error, "Project/product.json has a value of the wrong type"));
+    EXPECT_TRUE(other.GetLog().Contains(LogLevel::Error, "Project/time.json has a value of the wrong type"));
+    EXPECT_TRUE(other.Project().HasTag("Player"));
+    EXPECT_EQ(other.Project().fixedDeltaTime, ProjectSettings{}.fixedDeltaTime);
+    world->MakeCurrent();
+}
+
 TEST_F(SceneTest, SceneRefsResolveByIndexPathShortPathAndName) {
     EXPECT_EQ(world->ResolveScene("Assets/Scenes/Menu.scene"), 1);
     EXPECT_EQ(world->ResolveScene("Scenes/Levels/Level 69"), 14);
@@ -164,6 +182,10 @@ TEST_F(SceneTest, BadSceneDataFailsWithFileAndObjectAndLeavesNothing) {
         {"unknown type", {{"type", "Nope"}}, "unknown component type 'Nope'"},
         {"unknown field", {{"type", "Listener"}, {"fields", {{"colour", 1}}}}, "unknown field 'colour'"},
         {"wrong value", {{"type", "Listener"}, {"fields", {{"label", 3}}}}, "bad value for field 'label'"},
+        {"fields a list", {{"type", "Listener"}, {"fields", {1, 2}}}, "\"fields\" of Listener must be an object"},
+        {"fields a number", {{"type", "Listener"}, {"fields", 5}}, "\"fields\" of Listener must be an object"},
+        {"enabled a text", {{"type", "Listener"}, {"enabled", "yes"}}, "\"enabled\" of Listener must be true or false"},
+        {"type a number", {{"type", 12}}, "wrong type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +197,38 @@ TEST_F(SceneTest, BadSceneDataFailsWithFileAndObjectAndLeavesNothing) {
         EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, c.message));
         EXPECT_EQ(world->Find("x"), nullptr);
     }
+}
+
+// A template that instances itself, directly or through another, is an
+// error of the file that closes the circle, not a stack overflow.
+TEST_F(SceneTest, TemplatesThatInstanceThemselvesFail) {
+    world->GetAssets().PutJson("Templates/Self.json", Json{{"objects", {{{"id", 1}, {"instance", "Templates/Self.json"}}}}});
+    world->GetAssets().PutJson("Templates/A.json", Json{{"objects", {{{"id", 2}, {"instance", "Templates/B.json"}}}}});
+    world->GetAssets().PutJson("Templates/B.json", Json{{"objects", {{{"id", 3}, {"instance", "Templates/A.json"}}}}});
+    for (const char* path : {"Templates/Self.json", "Templates/A.json"}) {
+        SCOPED_TRACE(path);
+        world->GetLog().ClearRecorded();
+        EXPECT_EQ(world->Instantiate(path), nullptr);
+        EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, "instances itself"));
+    }
+    EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, "Templates/B.json, object 3"));
+    // Parents that make a circle, or a second parent.
+    const Json circles[] = {
+        {{"objects", {{{"id", 1}, {"name", "y"}, {"parent", 2}}, {{"id", 2}, {"parent", 1}}}}},
+        {{"objects", {{{"id", 1}, {"name", "y"}, {"parent", 1}}}}},
+        {{"objects", {{{"id", 1}, {"name", "y"}, {"children", {{{"id", 2}, {"parent", 3}}}}}, {{"id", 3}}}}},
+    };
+    for (const Json& scene : circles) {
+        world->GetAssets().PutJson("Scenes/Circle.scene", scene);
+        EXPECT_FALSE(world->LoadSceneFileNow("Scenes/Circle.scene")) << scene.dump();
+        EXPECT_EQ(world->Find("y"), nullptr);
+    }
+    // A wrong JSON type at the top of an object, in a scene.
+    Json scene = {{"objects", {{{"id", 4}, {"name", "y"}, {"active", "no"}}}}};
+    world->GetAssets().PutJson("Scenes/Typed.scene", scene);
+    EXPECT_FALSE(world->LoadSceneFileNow("Scenes/Typed.scene"));
+    EXPECT_TRUE(world->GetLog().Contains(LogLevel::Error, "Scenes/Typed.scene, object 4"));
+    EXPECT_EQ(world->Find("y"), nullptr);
 }
 
 TEST_F(SceneTest, ClonesCopyFieldsRemapInnerRefsAndKeepOuterOnes) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -394,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunnerBytesTest, ::testing::ValuesIn(kRunnerCase
 // and is in no session.
 class CoreOnScript {
 public:
-    CoreOnScript() {
+    explicit CoreOnScript(CoreConfig config = {}) : core(std::move(config)) {
         for (ConnId c : {1u, 2u}) {
             Hello(c);
             Send(c, Msg::Start, StartBody().bytes);
@@ -570,6 +571,132 @@ TEST_P(CoreBytesTest, TheWholeMessageCountsAndEveryBrokenCopyIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CoreBytesTest, ::testing::ValuesIn(kCoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pose list whose id differences add up past the id's range is dropped by
+// the runner and the server alike, without arithmetic overflow on the way.
+TEST(PoseIdsTest, DifferencesThatOverflowAreDropped) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    for (int64_t second : {kMax, kMin, kMax - 1}) {
+        SCOPED_TRACE(second);
+        Body b = Body().U8(7).Count(2).VarU(ZigZag(kProbeId)).Pose(3.0f).VarU(ZigZag(second)).Pose(4.0f);
+        PoseList poses;
+        EXPECT_FALSE(Replicator::DecodePose(b.bytes, poses));
+        CoreOnScript script;
+        const std::string before = script.Observe().sessions;
+        script.Send(1, Msg::Pose, b.bytes);
+        auto seen = script.Observe();
+        EXPECT_EQ(seen.out, "");
+        EXPECT_EQ(seen.sessions, before);
+    }
+}
+
+
+// ---- one client against the server's bounds ----
+
+// Lobbies live while someone is in them; one connection may name only so
+// many new ones.
+TEST(HostileClientTest, LobbyNamesAreBoundedAndDroppedWhenEmpty) {
+    CoreConfig config;
+    config.lobbiesPerConnection = 4;
+    CoreOnScript script(config);
+    for (int i = 0; i < 4; ++i) {
+        script.Send(3, Msg::JoinLobby, Body().Str("L" + std::to_string(i)).bytes);
+        EXPECT_EQ(script.core.LobbyCount(), 1u) << "the lobby left behind is kept";
+    }
+    EXPECT_EQ(script.Observe().closed, "");
+    // Joining a lobby that already exists makes none.
+    script.Hello(4);
+    script.Send(4, Msg::JoinLobby, Body().Str("L3").bytes);
+    script.Send(3, Msg::JoinLobby, Body().Str("L9").bytes);
+    EXPECT_EQ(script.Observe().closed, "3DisconnectedByServerLogic ");
+    EXPECT_EQ(script.core.LobbyCount(), 1u);
+    script.core.Disconnect(4);
+    EXPECT_EQ(script.core.LobbyCount(), 0u);
+}
+
+TEST(HostileClientTest, AConnectionThatNeverSaysHelloIsDropped) {
+    CoreOnScript script;
+    script.core.Advance(1'000'000);
+    script.core.Connect(9);
+    script.core.Advance(5'999'999);
+    EXPECT_EQ(script.Observe().closed, "");
+    script.core.Advance(6'000'000);
+    EXPECT_EQ(script.Observe().closed, "9Error ");
+    // Those that said Hello in time stay, in a session or not.
+    script.core.Advance(60'000'000);
+    EXPECT_EQ(script.Observe().closed, "");
+}
+
+Body BigSpawn(NetworkId id, size_t bytes) {
+    std::vector<uint8_t> value(bytes, 7);
+    return Body().U32(id).Str(kProbe).Vec3({}).Quat(Quaternion::Identity()).Count(1).U32(id).Ref(0).Count(1).Count(1)
+        .Bytes(value);
+}
+
+// The state a session keeps is bounded per object and per session; what
+// would pass either is refused and the stored state stays as it was.
+TEST(HostileClientTest, StoredStateIsBoundedPerObjectAndPerSession) {
+    CoreConfig config;
+    config.maxObjectStateBytes = 2048;
+    config.maxSessionStateBytes = 8192;
+    config.droppedPerSecond = 1000;
+    CoreOnScript script(config);
+    auto delta = [&](size_t bytes) {
+        std::vector<uint8_t> value(bytes, 1);
+        script.Send(1, Msg::Delta, Body().VarU(kProbeId).VarU(0).Count(1).VarU(0).Bytes(value).bytes);
+        return script.core.StoredProperty("eu", "Room", kProbeId, 0, 0).size();
+    };
+    EXPECT_EQ(delta(1500), 1500u);
+    EXPECT_EQ(delta(3000), 1500u);  // past the object's bound
+    EXPECT_EQ(delta(100), 100u);    // a smaller value replaces the larger
+    const uint64_t refusedBefore = script.core.RefusedWrites();
+    size_t spawned = 0;
+    for (NetworkId id = kSecondId; id < kSecondId + 10; ++id) {
+        script.Send(1, Msg::Spawn, BigSpawn(id, 1800).bytes);
+        if (script.core.StateAuthorityOf("eu", "Room", id)) ++spawned;
+    }
+    EXPECT_EQ(spawned, 4u);  // the probe's 100 bytes and four of 1800 fit in 8192
+    EXPECT_GE(script.core.RefusedWrites(), refusedBefore + 6);
+    EXPECT_LE(script.core.SessionStateBytes("eu", "Room"), config.maxSessionStateBytes);
+    // A despawn gives its room back.
+    script.Send(1, Msg::Despawn, Body().U32(kSecondId).bytes);
+    script.Send(1, Msg::Spawn, BigSpawn(kSecondId + 20, 1800).bytes);
+    EXPECT_TRUE(script.core.StateAuthorityOf("eu", "Room", kSecondId + 20));
+    // A closed session keeps nothing.
+    script.core.Disconnect(1);
+    script.core.Disconnect(2);
+    EXPECT_TRUE(script.core.Sessions().empty());
+    EXPECT_EQ(script.core.SessionStateBytes("eu", "Room"), 0u);
+}
+
+// Another player's player object is not to be taken, removed or claimed;
+// every other object keeps its shared authority.
+TEST(HostileClientTest, AnotherPlayersObjectCannotBeTakenRemovedOrClaimed) {
+    CoreOnScript script;
+    script.Send(1, Msg::SetPlayerObject, Body().U32(kProbeId).bytes);
+    script.Send(1, Msg::Spawn, CoreOnScript::ProbeSpawn(kSecondId).bytes);
+    script.Observe();
+    const PlayerRef owner = *script.core.StateAuthorityOf("eu", "Room", kProbeId);
+    struct Case {
+        const char* name;
+        Msg kind;
+    } cases[] = {{"take", Msg::RequestSA}, {"remove", Msg::Despawn}, {"claim", Msg::SetPlayerObject}};
+    for (const auto& c : cases) {
+        script.Send(2, c.kind, Body().U32(kProbeId).bytes);
+        auto seen = script.Observe();
+        EXPECT_EQ(seen.out, "") << c.name;
+        EXPECT_EQ(script.core.StateAuthorityOf("eu", "Room", kProbeId), owner) << c.name;
+    }
+    // The player's other objects (a monster, a car) stay shared.
+    script.Send(2, Msg::RequestSA, Body().U32(kSecondId).bytes);
+    EXPECT_NE(script.core.StateAuthorityOf("eu", "Room", kSecondId), owner);
+    EXPECT_TRUE(Sent(script.Observe().out, "Authority"));
+    // Once the owner lets go of it, it is anyone's again.
+    script.Send(1, Msg::SetPlayerObject, Body().U32(0).bytes);
+    script.Send(2, Msg::RequestSA, Body().U32(kProbeId).bytes);
+    EXPECT_NE(script.core.StateAuthorityOf("eu", "Room", kProbeId), owner);
+}
 
 }  // namespace
 }  // namespace nettest

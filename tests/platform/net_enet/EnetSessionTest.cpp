@@ -293,3 +293,37 @@ TEST(ChunkJoinerTest, JoinsThePiecesAndViewsALoneChunkWhereItLies) {
 
 }  // namespace
 }  // namespace enettest
+
+namespace enettest {
+namespace {
+
+// Connections that never say Hello hold a slot each; one address gets only
+// so many of them, and the rest are turned away with MaxConcurrentUsers.
+TEST_F(EnetSessionTest, OneAddressHoldsOnlyItsShareOfTheSlots) {
+    auto settings = Settings();
+    settings.maxConnectionsPerAddress = 3;
+    StartServer(settings);
+    ENetHost* client = enet_host_create(nullptr, 5, 2, 0, 0);
+    ASSERT_NE(client, nullptr);
+    plat::net::UseEnetChecksum(client);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = server->UdpPort();
+    for (int i = 0; i < 5; ++i) ASSERT_NE(enet_host_connect(client, &address, 2, plat::net::kProtocolVersion), nullptr);
+    int connected = 0;
+    std::vector<uint32_t> refusals;
+    for (int i = 0; i < 3000 && refusals.size() < 2; ++i) {
+        Service();
+        ENetEvent ev;
+        while (enet_host_service(client, &ev, 0) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+            if (ev.type == ENET_EVENT_TYPE_DISCONNECT) refusals.push_back(ev.data);
+        }
+    }
+    EXPECT_EQ(server->Connections(), 3u) << connected << " connected";
+    EXPECT_EQ(refusals, (std::vector<uint32_t>(2, static_cast<uint32_t>(ShutdownReason::MaxConcurrentUsers))));
+    enet_host_destroy(client);
+}
+
+}  // namespace
+}  // namespace enettest

@@ -54,6 +54,8 @@ TEST(UrlPolicyTest, AllowsHttpsAndLoopbackHttpOnly) {
         {"https://", false},
         {"https://backend.example:99999/", false},
         {"https://backend.example:/", false},
+        {"https://:8443/", false},  // a port and no host
+        {"http://:80", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsAllowedUrl(c.url), c.allowed) << c.url;
 }

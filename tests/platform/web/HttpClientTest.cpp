@@ -103,6 +103,31 @@ TEST(ImageDecodeTest, DecodesPngAndRefusesOversizeOrGarbage) {
     EXPECT_EQ(DecodeImage(AsBytes(std::string("\x89PNG\r\n\x1a\nnot really")), 1024, bad),
               "Image could not be decoded");
     EXPECT_EQ(DecodeImage({}, 1024, bad), "Image could not be decoded");
+    // Only PNG reaches a decoder: a JPEG (here the start of one whose tables
+    // once sent the decoder past its buffers) and a GIF are refused unread.
+    const std::string jpeg("\xFF\xD8\xFF\xC4\x00\x05\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xD9", 15);
+    EXPECT_EQ(DecodeImage(AsBytes(jpeg), 1024, bad), "Image could not be decoded");
+    EXPECT_EQ(DecodeImage(AsBytes(std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)), 1024, bad),
+              "Image could not be decoded");
+    // An empty data chunk ahead of the real one is passed over.
+    std::string empty = Png(2, 2);
+    const size_t data = empty.find("IDAT") - 4;
+    empty.insert(data, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
+    DecodedImage decoded;
+    EXPECT_EQ(DecodeImage(AsBytes(empty), 1024, decoded), "");
+    EXPECT_EQ(decoded.width, 2);
+    // A chunk that claims more bytes than there are.
+    std::string cut = Png(2, 2);
+    cut.resize(cut.size() - 20);
+    EXPECT_EQ(DecodeImage(AsBytes(cut), 1024, bad), "Image could not be decoded");
+    // A list that stops inside an empty data chunk's header, with no end chunk.
+    std::string stopped = Png(2, 2).substr(0, 33) + std::string("\0\0\0\0IDAT", 8);
+    EXPECT_EQ(DecodeImage(AsBytes(stopped), 1024, bad), "Image could not be decoded");
+    // A header that claims an enormous size is refused before any pixel.
+    std::string huge = Png(2, 2);
+    huge.replace(16, 8, std::string("\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF", 8));
+    EXPECT_EQ(DecodeImage(AsBytes(huge), 1024, bad), "Reply too large");
+    EXPECT_TRUE(bad.rgba.empty());
 }
 
 class HttpClientTest : public ::testing::Test {

@@ -1,0 +1,346 @@
+// Monsters in the real "Level 0" with the peers of one session: the level's
+// Duller roams its wander points, hears, chases, strikes and gives up; the
+// closest player's client takes a monster over; strikes kill it once and it
+// leaves chips once; a Smiler hunts only the player who provoked it, and
+// only that player's client may provoke it.
+#include <array>
+#include <map>
+#include <set>
+
+#include "game/core/ObjectSpawner.h"
+#include "game/world/EnemyTrigger.h"
+#include "game/world/Entity.h"
+#include "game/world/Eye.h"
+#include "game/inventory/InventoryPeers.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/CharacterController.h"
+#include "support/GameUi.h"
+
+namespace monster_test {
+namespace {
+
+using namespace inventory_test;
+using game::Entity;
+using game::EyeState;
+using State = Entity::EntityState;
+
+// A corner of "Level 0" far from every other: behind walls, out of earshot.
+const plat::Vector3 kFarCorner{-10.5f, 0.05f, 10.5f};
+
+class MonsterTest : public InventoryPeers {
+protected:
+    // A Duller spawned by `owner` at the level's first monster point and let
+    // go, as the level's spawner does it.
+    net::NetworkId SpawnDuller(Peer& owner, plat::Vector3 at = {10, 0.05f, -10}) {
+        const net::NetworkId id = owner.In([&] {
+            net::NetworkObject* o = owner.runner->Spawn("Templates/Entities/Duller.json", at,
+                                                        plat::Quaternion::Euler(0, -90, 0), owner.runner->LocalPlayer());
+            if (!o) return net::NetworkId{0};
+            o->ReleaseStateAuthority();
+            return o->Id();
+        });
+        EXPECT_NE(id, 0u);
+        Frames(5);
+        return id;
+    }
+    static Entity* Monster(Peer& p, net::NetworkId id) {
+        net::NetworkObject* o = p.Find(id);
+        return o ? o->GetComponent<Entity>() : nullptr;
+    }
+    // The peer that simulates the monster, or null.
+    Peer* Simulating(net::NetworkId id) {
+        for (auto& p : peers)
+            if (Entity* e = Monster(*p, id); e && p->In([&] { return e->HasStateAuthority(); })) return p.get();
+        return nullptr;
+    }
+    // Puts the monster at `at` on its simulating peer; the others follow.
+    void PlaceMonster(net::NetworkId id, plat::Vector3 at) {
+        Peer* sim = Simulating(id);
+        ASSERT_NE(sim, nullptr);
+        sim->In([&] {
+            Entity* e = Monster(*sim, id);
+            e->GetComponent<plat::CharacterController>()->Teleport(at);
+            e->GetComponent<net::NetworkTransform>()->Teleport(at, e->GetTransform().Rotation());
+        });
+        Frames(3);
+    }
+    void PlacePlayer(Peer& p, plat::Vector3 at) {
+        p.In([&] { p.Mine()->TeleportTo(at, plat::Quaternion::Identity()); });
+        Frames(3);
+    }
+    State StateOn(Peer& p, net::NetworkId id) { return p.In([&] { return Monster(p, id)->myState.Get(); }); }
+    float Hp(Peer& p) { return p.In([&] { return p.Mine()->hp.Get(); }); }
+};
+
+TEST_F(MonsterTest, TheLevelsDullerRoamsHearsChasesStrikesAndGivesUp) {
+    Peer& ann = AddPeer("ann");
+    PlacePlayer(ann, kFarCorner);
+    const net::NetworkId id = SpawnDuller(ann);
+    Entity* duller = Monster(ann, id);
+    ASSERT_NE(duller, nullptr);
+    // Ann's client is the closest: it takes the monster over and it roams.
+    ASSERT_TRUE(Until([&] { return Simulating(id) == &ann; }, 60 * 5));
+    Seconds(3.5);
+    ASSERT_EQ(StateOn(ann, id), State::Patrolling);
+
+    // Roaming: its targets are wander points, never the same one twice in a
+    // row. It is made to notice nobody meanwhile, wherever Ann is.
+    const auto senses = ann.In([&] { return std::array{duller->hearingRange, duller->eyesightDistance}; });
+    ann.In([&] { duller->hearingRange = duller->eyesightDistance = 0; });
+    std::set<std::pair<int, int>> visited;
+    plat::Vector3 last = ann.In([&] { return duller->target; });
+    bool repeated = false;
+    for (int i = 0; i < 60 * 40 && visited.size() < 3; ++i) {
+        Frames(1);
+        const plat::Vector3 now = ann.In([&] { return duller->target; });
+        if (now != last) {
+            repeated = repeated || plat::Distance(now, last) < 0.01f;
+            visited.insert({static_cast<int>(std::lround(now.x)), static_cast<int>(std::lround(now.z))});
+            last = now;
+        }
+        ASSERT_EQ(StateOn(ann, id), State::Patrolling) << "nobody is near it";
+    }
+    EXPECT_GE(visited.size(), 3u) << "it walked from wander point to wander point";
+    EXPECT_FALSE(repeated);
+    ann.In([&] {
+        duller->hearingRange = senses[0];
+        duller->eyesightDistance = senses[1];
+    });
+
+    // Ann steps up behind it, within earshot: it hears her and gives chase.
+    const plat::Vector3 at = ann.In([&] { return duller->GetTransform().Position() - duller->GetTransform().Forward() * 4.0f; });
+    PlacePlayer(ann, at);
+    ASSERT_TRUE(Until([&] { return StateOn(ann, id) == State::Pursuiting; }, 30));
+    ann.In([&] {
+        EXPECT_EQ(ann.Mine()->eye->currentState, EyeState::Pursuit);
+        EXPECT_EQ(testing_support::TextOf(UIStuff::Get().actionText), "A Duller has seen you. Run!");
+    });
+
+    // It closes in and strikes, for its damage, once per attack.
+    const float before = Hp(ann);
+    ASSERT_TRUE(Until([&] { return Hp(ann) < before; }, 60 * 5));
+    EXPECT_FLOAT_EQ(Hp(ann), before - 20);
+
+    // Ann runs and hides: out of its senses, she keeps to the corner farthest
+    // from it. It follows where she was last for a while, gives up and cools
+    // down, then roams again.
+    ann.In([&] { duller->pursuitHearingRange = duller->pursuitEyesightDistance = duller->hearingRange = duller->eyesightDistance = 0; });
+    const plat::Vector3 corners[] = {{-10.5f, 0.05f, 10.5f}, {10.5f, 0.05f, 10.5f}, {-10.5f, 0.05f, -10.5f}, {10.5f, 0.05f, -10.5f}};
+    bool cooled = false;
+    for (int i = 0; i < 40 && !cooled; ++i) {
+        const plat::Vector3 m = ann.In([&] { return duller->GetTransform().Position(); });
+        const plat::Vector3* far = &corners[0];
+        for (const auto& c : corners)
+            if (plat::Distance(c, m) > plat::Distance(*far, m)) far = &c;
+        PlacePlayer(ann, *far);
+        cooled = Until([&] { return StateOn(ann, id) == State::Cooldown; }, 15);
+    }
+    ASSERT_TRUE(cooled);
+    EXPECT_EQ(ann.In([&] { return ann.Mine()->eye->currentState; }), EyeState::Cooldown);
+    ASSERT_TRUE(Until([&] { return StateOn(ann, id) == State::Patrolling; }, 60 * 7));
+    EXPECT_EQ(ann.In([&] { return ann.Mine()->eye->currentState; }), EyeState::Normal);
+}
+
+TEST_F(MonsterTest, TheClosestPlayersClientTakesTheMonsterOverAndRestartsItRoaming) {
+    Peer& ann = AddPeer("ann");
+    Peer& ben = AddPeer("ben");
+    PlacePlayer(ben, kFarCorner);
+    const net::NetworkId id = SpawnDuller(ann);
+    ASSERT_NE(Monster(ben, id), nullptr);
+    for (Peer* p : {&ann, &ben})
+        p->In([&] {
+            Entity* e = Monster(*p, id);
+            e->hearingRange = e->eyesightDistance = e->pursuitHearingRange = e->pursuitEyesightDistance = 0;
+        });
+    PlacePlayer(ben, kFarCorner);
+    PlacePlayer(ann, {9, 0.05f, -9});
+    PlaceMonster(id, {9, 0.05f, -5});
+    ASSERT_TRUE(Until([&] { return Simulating(id) == &ann; }, 60 * 5));
+
+    // Ben walks up to it and Ann goes away: Ben's client takes it over, and
+    // 3 s after asking it roams under him.
+    PlacePlayer(ann, kFarCorner);
+    PlacePlayer(ben, {10, 0.05f, -9});
+    ASSERT_TRUE(Until([&] { return Simulating(id) == &ben; }, 60 * 2));
+    Seconds(3.2);
+    EXPECT_EQ(StateOn(ben, id), State::Patrolling);
+    EXPECT_EQ(StateOn(ann, id), State::Patrolling);
+}
+
+TEST_F(MonsterTest, StrikesKillItOnceItLeavesChipsOnceAndForgedCallsChangeNothing) {
+    Peer& ann = AddPeer("ann");
+    Peer& ben = AddPeer("ben");
+    const net::NetworkId id = SpawnDuller(ann);
+    for (Peer* p : {&ann, &ben})
+        p->In([&] {
+            Entity* e = Monster(*p, id);
+            e->hearingRange = e->eyesightDistance = e->pursuitHearingRange = e->pursuitEyesightDistance = 0;
+        });
+    PlacePlayer(ben, kFarCorner);
+    ASSERT_TRUE(Until([&] { return Simulating(id) != nullptr; }, 60 * 5));
+    auto hit = [&](Peer& from, Peer& as, int32_t damage) {
+        const net::NetworkId striker = as.In([&] { return as.Mine()->Object()->Id(); });
+        from.In([&] { Monster(from, id)->Rpc(&Entity::RPC_Hit, damage, plat::Ref<net::NetworkObject>(from.Find(striker))); });
+        Frames(5);
+    };
+    auto hpOn = [&](Peer& p) { return p.In([&] { return Monster(p, id)->hp.Get(); }); };
+    const float full = hpOn(ann);
+
+    // Ben strikes in Ann's name, or for negative damage: nothing.
+    hit(ben, ann, 30);
+    hit(ben, ben, -50);
+    EXPECT_FLOAT_EQ(hpOn(ann), full);
+    EXPECT_FLOAT_EQ(hpOn(ben), full);
+    // A death that the simulating peer did not send: nothing.
+    ben.In([&] { Monster(ben, id)->Rpc(&Entity::RPC_Die); });
+    Frames(5);
+    EXPECT_GT(hpOn(ann), 0);
+
+    // A first strike that empties it is handled as its first change only:
+    // it stands at 0 until the next strike kills it.
+    hit(ben, ben, static_cast<int32_t>(full));
+    Frames(10);
+    EXPECT_LE(hpOn(ann), 0);
+    EXPECT_NE(StateOn(ann, id), State::Died);
+    hit(ben, ben, 10);
+    ASSERT_TRUE(Until([&] { return hpOn(ann) == Entity::kDead && hpOn(ben) == Entity::kDead; }, 60));
+    EXPECT_EQ(StateOn(ann, id), State::Died);
+
+    // 5 s later it is gone on every peer, and one chips pile lies where it died.
+    const plat::Vector3 corpse = ann.In([&] { return Monster(ann, id)->GetTransform().Position(); });
+    auto chipsNear = [&](Peer& p) {
+        int n = 0;
+        for (Item* i : p.world->FindObjectsOfType<Item>())
+            if (i->itemName == Items::Chips && plat::Distance(i->GetTransform().Position(), corpse) < 2.0f) ++n;
+        return n;
+    };
+    Seconds(5.5);
+    EXPECT_EQ(Monster(ann, id), nullptr);
+    EXPECT_EQ(Monster(ben, id), nullptr);
+    EXPECT_EQ(ann.In([&] { return chipsNear(ann); }), 1);
+    EXPECT_EQ(ben.In([&] { return chipsNear(ben); }), 1);
+}
+
+TEST_F(MonsterTest, ASmilerHuntsOnlyThePlayerWhoProvokedItOnThatPlayersClient) {
+    Peer& ann = AddPeer("ann");
+    Peer& ben = AddPeer("ben");
+    PlacePlayer(ben, kFarCorner);
+    PlacePlayer(ann, {9, 0.05f, -9});
+    const net::NetworkId id = ben.In([&] {
+        net::NetworkObject* o = ben.runner->Spawn("Templates/Entities/Smiler.json", {9, 0.05f, -3}, plat::Quaternion::Identity());
+        o->ReleaseStateAuthority();
+        return o->Id();
+    });
+    Frames(10);
+    auto annObject = [&](Peer& p) {
+        return plat::Ref<net::NetworkObject>(p.Find(ann.In([&] { return ann.Mine()->Object()->Id(); })));
+    };
+    auto smilerAt = [&](Peer& p) { return p.In([&] { return Monster(p, id)->GetTransform().Position(); }); };
+    const plat::Vector3 start = smilerAt(ann);
+
+    // Ben's client sets it on Ann: refused everywhere.
+    ben.In([&] { Monster(ben, id)->Rpc(&Entity::RPC_SetSmilerAttackState, annObject(ben), true); });
+    Seconds(1.0);
+    EXPECT_FALSE(ann.In([&] { return Monster(ann, id)->smilerAttack.Get(); }));
+    EXPECT_FALSE(ben.In([&] { return Monster(ben, id)->smilerAttack.Get(); }));
+
+    // Ann's own client: it hunts her, simulated by her client, and strikes.
+    const float before = Hp(ann);
+    ann.In([&] { Monster(ann, id)->Rpc(&Entity::RPC_SetSmilerAttackState, annObject(ann), true); });
+    Frames(5);
+    EXPECT_TRUE(ben.In([&] { return Monster(ben, id)->smilerAttack.Get(); }));
+    EXPECT_EQ(ann.In([&] { return ann.Mine()->eye->currentState; }), EyeState::Pursuit);
+    ASSERT_TRUE(Until([&] { return Simulating(id) == &ann; }, 60 * 2));
+    ASSERT_TRUE(Until([&] { return Hp(ann) < before; }, 60 * 6));
+    EXPECT_FLOAT_EQ(Hp(ann), before - 25);
+    EXPECT_LT(plat::Distance(smilerAt(ann), ann.In([&] { return ann.Mine()->GetTransform().Position(); })), 2.5f);
+    EXPECT_GT(plat::Distance(smilerAt(ann), start), 3.0f);
+    // Its next strike waits for its cooldown.
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(Hp(ann), before - 25);
+    Seconds(0.8);
+    EXPECT_FLOAT_EQ(Hp(ann), before - 50);
+
+    // Called off: it stands still.
+    ann.In([&] { Monster(ann, id)->Rpc(&Entity::RPC_SetSmilerAttackState, annObject(ann), false); });
+    Frames(5);
+    const plat::Vector3 stopped = smilerAt(ann);
+    Seconds(1.0);
+    EXPECT_LT(plat::Distance(smilerAt(ann), stopped), 0.05f);
+}
+
+TEST_F(MonsterTest, NoWanderPointOrOnlyOneLeavesItStandingWithoutHanging) {
+    Peer& ann = AddPeer("ann");
+    PlacePlayer(ann, kFarCorner);
+    const net::NetworkId id = SpawnDuller(ann);
+    ASSERT_TRUE(Until([&] { return Simulating(id) == &ann; }, 60 * 5));
+    Seconds(3.5);
+    const auto all = ann.In([&] { return Monster(ann, id)->wanderPoints; });
+    ASSERT_GE(all.size(), 2u);
+    for (size_t points : {0u, 1u}) {
+        SCOPED_TRACE(points);
+        const plat::Vector3 point = ann.In([&] {
+            Entity* e = Monster(ann, id);
+            e->wanderPoints.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(points));
+            e->target = points == 1 ? e->wanderPoints[0]->Position() : e->GetTransform().Position();
+            return e->target;
+        });
+        PlaceMonster(id, point);
+        Seconds(4.0);
+        const plat::Vector3 a = ann.In([&] { return Monster(ann, id)->GetTransform().Position(); });
+        Seconds(4.0);
+        const plat::Vector3 b = ann.In([&] { return Monster(ann, id)->GetTransform().Position(); });
+        EXPECT_EQ(StateOn(ann, id), State::Patrolling);
+        EXPECT_LT(plat::Distance(a, b), 0.05f) << "it stands guard, or waits at its one point";
+    }
+}
+
+TEST_F(MonsterTest, AHarmfulTriggerHurtsAPlayerOnceOnEntering) {
+    Peer& ann = AddPeer("ann");
+    Peer& ben = AddPeer("ben");
+    PlacePlayer(ann, {8, 0.05f, -9});
+    const plat::Vector3 at{8, 1, -5};
+    for (Peer* p : {&ann, &ben})
+        p->In([&] {
+            plat::GameObject* zone = p->world->CreateGameObject("Harm");
+            zone->transform.SetPosition(at);
+            auto* box = zone->AddComponent<plat::BoxCollider>();
+            box->SetTrigger(true);
+            box->SetSize({2, 2, 2});
+            zone->AddComponent<game::EnemyTrigger>()->damage = 15;
+        });
+    const float before = Hp(ann);
+    PlacePlayer(ann, {8, 0.05f, -5});
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(Hp(ann), before - 15) << "counted once, on her own client";
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(Hp(ann), before - 15) << "standing in it does not hurt again";
+}
+
+TEST_F(MonsterTest, EntityTestHoldsEveryKindAndItsAttacksDealNoDamage) {
+    level = "Entity Test";
+    Peer& ann = AddPeer("ann");
+    std::map<std::string, int> kinds;
+    for (Entity* e : ann.world->FindObjectsOfType<Entity>()) ++kinds[e->MonsterName()];
+    int total = 0;
+    for (const auto& [kind, n] : kinds) total += n;
+    EXPECT_EQ(total, 6);
+    EXPECT_LE(kinds["Smiler"], 1);
+
+    // The first monster that is not a Smiler catches Ann and strikes: nothing.
+    net::NetworkId id = 0;
+    for (Entity* e : ann.world->FindObjectsOfType<Entity>())
+        if (!e->IsSmiler()) id = e->Object()->Id();
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(Until([&] { return Simulating(id) == &ann; }, 60 * 5));
+    const float before = Hp(ann);
+    const plat::Vector3 at = ann.In([&] { return Monster(ann, id)->GetTransform().Position(); });
+    PlacePlayer(ann, at + plat::Vector3{1.5f, 0, 0});
+    ASSERT_TRUE(Until([&] { return StateOn(ann, id) == State::Attacking; }, 60 * 8));
+    Seconds(2.0);
+    EXPECT_FLOAT_EQ(Hp(ann), before);
+}
+
+}  // namespace
+}  // namespace monster_test
