@@ -23,7 +23,8 @@ void main() {
 )";
 
 // The mesh vertex stage for skinned meshes: up to four bones per vertex,
-// each bone matrix taking mesh space straight to world space.
+// each bone matrix taking mesh space straight to world space. Its outputs
+// stay those of kMeshVertex, so the same fragment stages link with both.
 const char* const kSkinnedMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
