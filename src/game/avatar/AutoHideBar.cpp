@@ -50,7 +50,7 @@ void AutoHideBar::RestartHideTimer() {
 }
 
 plat::Routine AutoHideBar::HideLater() {
-    co_await plat::WaitSeconds{hideAfter};
+    co_await plat::WaitRealtime{hideAfter};
     Hide();
 }
 

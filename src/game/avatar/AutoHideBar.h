@@ -1,7 +1,7 @@
 #pragma once
 // A bar that slides into view when its fill changes and slides away again
-// when it has not changed for a while. It slides on real time, so it also
-// moves while the game is paused.
+// when it has not changed for a while. It waits and slides on real time, so
+// it also hides while the game is paused.
 #include "platform/core/Component.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"

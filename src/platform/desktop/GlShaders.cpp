@@ -23,14 +23,15 @@ void main() {
 )";
 
 // The mesh vertex stage for skinned meshes: up to four bones per vertex,
-// each bone matrix taking mesh space straight to world space.
+// each bone matrix taking mesh space straight to world space. Its outputs
+// stay those of kMeshVertex, so the same fragment stages link with both.
 const char* const kSkinnedMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aBones;
 layout(location = 4) in vec4 aWeights;
-uniform mat4 uBones[64];
+uniform mat4 uBones[32];
 uniform mat4 uViewProjection;
 uniform vec4 uBaseMapST;
 out vec3 vWorld;

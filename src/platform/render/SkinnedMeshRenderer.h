@@ -49,7 +49,7 @@ struct MeshSkin {
 
 class SkinnedMeshRenderer : public Renderer {
 public:
-    static constexpr size_t kMaxBones = 64;
+    static constexpr size_t kMaxBones = 32;  // the skinned vertex stage holds 32 bone matrices
 
     std::vector<Ref<Transform>> bones;
     Ref<Transform> rootBone;

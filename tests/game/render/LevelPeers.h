@@ -62,7 +62,8 @@ protected:
     // A peer on "Level 0" in the shared session of the level, its runner
     // kept across loads as the start-up scene keeps it.
     // `before` runs on the new world before the level loads.
-    Peer& AddPeer(const std::string& user, const std::function<void(plat::World&)>& before = {}) {
+    Peer& AddPeer(const std::string& user, const std::function<void(plat::World&)>& before = {},
+                  const std::string& avatar = "M,red,red,red,red,red,None") {
         auto p = std::make_unique<Peer>();
         p->user = user;
         p->world = testing_support::MakeGameWorld(peers.size() + 1);
@@ -73,7 +74,7 @@ protected:
         if (!w.State<plat::RenderPipeline>().Backend()) w.State<plat::RenderPipeline>().SetBackend(&p->recorder);
         game::AccountInfo::Get().username = user;
         game::AccountInfo::Get().rank = "5";
-        game::AccountInfo::Get().equipped_skins = {"M,red,red,red,red,red,None"};
+        game::AccountInfo::Get().equipped_skins = {avatar};
         auto* holder = w.CreateGameObject("Runner");
         w.MarkPersistent(holder);
         auto* callbacks = holder->AddComponent<game::NetCallbacks>();
