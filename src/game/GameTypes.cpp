@@ -32,6 +32,9 @@
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
 #include "game/interface/UICaller.h"
+#include "game/world/BuggyControl.h"
+#include "game/world/CarStuffSyncer.h"
+#include "game/world/VehicleCamera.h"
 #include "game/world/DarkArea.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
@@ -85,6 +88,9 @@ plat::TypeRegistry Build() {
     types.Register<TolvaneStartup>("TolvaneStartup");
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
+    types.Register<BuggyControl>("BuggyControl");
+    types.Register<CarStuffSyncer>("CarStuffSyncer");
+    types.Register<VehicleCamera>("VehicleCamera");
     return types;
 }
 }  // namespace
