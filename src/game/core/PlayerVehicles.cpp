@@ -42,6 +42,21 @@ plat::Transform* SeatAt(PlayerVehicle& car, size_t seat) {
     return seat < seats.size() ? seats[seat].Get() : nullptr;
 }
 
+bool HasSeat(PlayerVehicle& car, const plat::Transform& seat) {
+    for (const auto& s : car.Seats())
+        if (s.Get() == &seat) return true;
+    return false;
+}
+
+// The car that lists this seat, found among the seat's parents and what they
+// hold (the car's item sits beside its seats).
+PlayerVehicle* CarOfSeat(plat::Transform& seat) {
+    for (plat::Transform* t = seat.Parent(); t; t = t->Parent())
+        for (PlayerVehicle* car : t->gameObject->GetComponentsInChildren<PlayerVehicle>(true))
+            if (HasSeat(*car, seat)) return car;
+    return nullptr;
+}
+
 void SetKinematic(PlayerVehicle& car, bool on) {
     if (plat::Rigidbody* body = car.CarBody()) {
         body->SetKinematic(on);
@@ -233,7 +248,7 @@ void Player::FindTheCarImIn() {
     plat::World& world = GetWorld();
     const std::string& seatName = inAVehicle.Get();
     if (plat::GameObject* seat = world.Find(seatName))
-        if (auto* car = seat->GetComponentInParent<PlayerVehicle>(true)) theCarImIn.Reset(&car->AsBehaviour());
+        if (PlayerVehicle* car = CarOfSeat(seat->transform)) theCarImIn.Reset(&car->AsBehaviour());
     plat::GameObject* cars = world.FindWithTag("VehiclesParent");
     if (!cars) return;
     for (plat::Transform* child : cars->transform.Children()) {

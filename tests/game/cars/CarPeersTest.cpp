@@ -1,0 +1,156 @@
+// Two peers of one "Level 0" session and the shipped free car: the driver's
+// peer takes the car over and drives it, a passenger rides along and sees
+// it move, and leaving puts both back on their feet.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/core/PlayerVehicle.h"
+#include "game/world/BuggyControl.h"
+#include "game/world/CarStuffSyncer.h"
+#include "game/inventory/InventoryPeers.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Light.h"
+
+namespace {
+
+using game::BuggyControl;
+using game::CommonVars;
+using game::Item;
+using game::Player;
+using inventory_test::InventoryPeers;
+using inventory_test::Peer;
+using plat::KeyCode;
+namespace net = plat::net;
+
+constexpr const char* kCar = "Templates/Vehicles/Free Corvand Motors Vizoziv.json";
+// Open floor of "Level 0" with a gap in the wall ahead: the car faces +z.
+const plat::Vector3 kCarAt{0, 0.3f, -8};
+
+class CarPeers : public InventoryPeers {
+protected:
+    // The car, spawned by `owner` as the spawner does, unlocked.
+    net::NetworkId SpawnCar(Peer& owner) {
+        net::NetworkId id = owner.In([&] {
+            net::NetworkObject* o = owner.runner->Spawn(kCar, kCarAt, plat::Quaternion::Identity(), net::PlayerRef::None);
+            return o ? o->Id() : net::NetworkId{0};
+        });
+        EXPECT_NE(id, 0u);
+        Seconds(2.5);  // entry, and the body settles
+        return id;
+    }
+    static BuggyControl* Car(Peer& p, net::NetworkId id) {
+        net::NetworkObject* o = p.Find(id);
+        return o ? o->GetComponent<BuggyControl>() : nullptr;
+    }
+    static Item* CarItem(Peer& p, net::NetworkId id) {
+        BuggyControl* car = Car(p, id);
+        return car ? car->gameObject->GetComponentInChildren<Item>(true) : nullptr;
+    }
+    static net::NetworkObject* ItemObject(Peer& p, net::NetworkId id) {
+        Item* item = CarItem(p, id);
+        return item ? item->Object() : nullptr;
+    }
+    plat::Vector3 CarPosition(Peer& p, net::NetworkId id) {
+        return p.In([&] { return Car(p, id)->GetTransform().Position(); });
+    }
+
+    // Walks the peer's player up to the car's side and presses the use key
+    // while looking at the car.
+    void GetIn(Peer& p, net::NetworkId car, float side) {
+        const plat::Vector3 at = CarPosition(p, car);
+        const plat::Vector3 stand{at.x + side * 2.2f, 0.15f, at.z};
+        p.In([&] {
+            const plat::Quaternion facing = plat::Quaternion::LookRotation(plat::Vector3{-side, 0, 0});
+            p.Mine()->TeleportTo(stand, facing);
+        });
+        Frames(10);
+        ASSERT_TRUE(LookAt(p, at + plat::Vector3{side * 0.9f, 0.9f, 0})) << p.user;
+        Tap(p, KeyCode::E, 10);
+    }
+
+    static std::string Seat(Peer& p) { return p.In([&] { return p.Mine()->inAVehicle.Get(); }); }
+};
+
+TEST_F(CarPeers, TheDriversPeerTakesTheCarAndThePassengerSeesItMove) {
+    Peer& driver = AddPeer("driver");
+    Peer& rider = AddPeer("rider");
+    const net::NetworkId car = SpawnCar(rider);
+    ASSERT_TRUE(Car(driver, car) && Car(rider, car));
+
+    GetIn(driver, car, -1);
+    EXPECT_EQ(Seat(driver), "Driver Seat");
+    EXPECT_EQ(driver.In([&] { return driver.Mine()->myPassengerNum.Get(); }), 0);
+    // Within 3 s the driver's client holds both objects of the car.
+    Seconds(3.5);
+    driver.In([&] {
+        EXPECT_TRUE(driver.Find(car)->HasStateAuthority());
+        EXPECT_TRUE(ItemObject(driver, car)->HasStateAuthority());
+        EXPECT_TRUE(driver.Find(car)->HasInputAuthority());
+        EXPECT_TRUE(CarItem(driver, car)->hasADriver.Get());
+        EXPECT_EQ(CarItem(driver, car)->ownerName.Get(), "driver") << "a free car is its driver's";
+        EXPECT_TRUE(Car(driver, car)->activeControl);
+    });
+    rider.In([&] {
+        EXPECT_FALSE(Car(rider, car)->activeControl);
+        EXPECT_TRUE(Car(rider, car)->GetComponent<plat::Rigidbody>()->IsKinematic()) << "moved by the driver's state";
+        auto* lights = Car(rider, car)->GetComponent<game::CarStuffSyncer>();
+        ASSERT_FALSE(lights->driverlights.empty());
+        EXPECT_TRUE(lights->driverlights[0]->Enabled()) << "the headlights follow the driver";
+        EXPECT_TRUE(CarItem(rider, car)->hasADriver.Get());
+    });
+
+    // With a driver the rider takes a passenger seat.
+    GetIn(rider, car, 1);
+    EXPECT_EQ(Seat(rider), "Front Passenger Seat");
+    Seconds(1);
+    driver.In([&] {
+        // The driver's peer shows the rider in the seat.
+        Player* seated = nullptr;
+        for (Player* p : driver.world->FindObjectsOfType<Player>())
+            if (p->username.Get() == "rider") seated = p;
+        ASSERT_NE(seated, nullptr);
+        ASSERT_NE(seated->GetTransform().Parent(), nullptr);
+        EXPECT_EQ(seated->GetTransform().Parent()->gameObject->Name(), "Front Passenger Seat");
+    });
+
+    const plat::Vector3 before = CarPosition(rider, car);
+    const plat::Vector3 riderBefore = rider.In([&] { return rider.Mine()->GetTransform().Position(); });
+    driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::W, true); });
+    Seconds(1.5);
+    driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::W, false); });
+    float riderSpeed = rider.In([&] { return CarItem(rider, car)->carSpeed.Get(); });
+    driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::Space, true); });
+    Seconds(2.5);
+    driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::Space, false); });
+
+    const plat::Vector3 after = CarPosition(rider, car);
+    EXPECT_GT(after.z - before.z, 2.0f) << "the rider's copy of the car moved forward";
+    EXPECT_GT(riderSpeed, 5) << "the rider reads the driver's speed";
+    const plat::Vector3 riderAfter = rider.In([&] { return rider.Mine()->GetTransform().Position(); });
+    EXPECT_GT(riderAfter.z - riderBefore.z, 2.0f) << "the rider rides along";
+    EXPECT_NEAR(CarPosition(driver, car).z, after.z, 0.5f) << "both peers agree where the car is";
+
+    // Getting out at rest: on foot beside the car, no harm.
+    Tap(rider, KeyCode::E, 10);
+    Seconds(1.5);
+    EXPECT_EQ(Seat(rider), "");
+    rider.In([&] {
+        Player* me = rider.Mine();
+        EXPECT_EQ(me->GetTransform().Parent(), CommonVars::Get().playersParent.Get());
+        EXPECT_FLOAT_EQ(me->hp.Get(), 100.0f);
+        EXPECT_GT(plat::Distance(me->GetTransform().Position(), Car(rider, car)->GetTransform().Position()), 1.2f);
+    });
+    Tap(driver, KeyCode::E, 10);
+    Seconds(3.5);
+    EXPECT_EQ(Seat(driver), "");
+    rider.In([&] {
+        EXPECT_FALSE(CarItem(rider, car)->hasADriver.Get());
+        EXPECT_EQ(CarItem(rider, car)->ownerName.Get(), "") << "a free car is nobody's when parked";
+        EXPECT_FALSE(Car(rider, car)->GetComponent<game::CarStuffSyncer>()->driverlights[0]->Enabled());
+    });
+    driver.In([&] { EXPECT_FALSE(Car(driver, car)->activeControl); });
+}
+
+}  // namespace
