@@ -35,6 +35,7 @@
 #include "game/world/BuggyControl.h"
 #include "game/world/CarStuffSyncer.h"
 #include "game/world/VehicleCamera.h"
+#include "game/world/SpawnedCarPhysicsLogger.h"
 #include "game/world/DarkArea.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
@@ -91,6 +92,7 @@ plat::TypeRegistry Build() {
     types.Register<BuggyControl>("BuggyControl");
     types.Register<CarStuffSyncer>("CarStuffSyncer");
     types.Register<VehicleCamera>("VehicleCamera");
+    types.Register<SpawnedCarPhysicsLogger>("SpawnedCarPhysicsLogger");
     return types;
 }
 }  // namespace

@@ -563,6 +563,7 @@ void Player::Despawned() {
     if (!(hp > 0.0f) || IsLocalPlayer()) return;
     UIStuff::ShowNotification(LocalePrefix() + "<color=yellow><b>" + plat::ui::EscapeMarkup(username.Get()) +
                               LangStrings::Get().notifPlayerLeft);
+    if (GameManager* manager = CommonVars::Get().gameManager.Get()) manager->CleanTheCars();
 }
 
 void Player::PlayerLeft(net::PlayerRef player) {
@@ -624,7 +625,6 @@ void Player::RPC_UpdateVisualForBeingInAVehicle() {
     const std::string& seatName = inAVehicle.Get();
     plat::Transform* seat = nullptr;
     if (!seatName.empty()) {
-        theCarImIn.Reset();
         FindTheCarImIn();
         if (PlayerVehicle* car = TheCarImIn())
             for (const auto& s : car->Seats())

@@ -39,6 +39,8 @@ public:
     virtual void AssignProperAuthority(plat::net::PlayerRef toWho, std::string driverUsername, bool hasDriver) = 0;
     // The level's car camera follows this car (on) or lets it go.
     virtual void TakeVehicleCamera(bool on) = 0;
+    // Every seated player out, then the car is removed.
+    virtual void KickEveryoneAndDespawn() = 0;
 
 protected:
     ~PlayerVehicle() = default;

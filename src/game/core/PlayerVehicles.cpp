@@ -244,27 +244,40 @@ void Player::LeaveSeat(PlayerVehicle& vehicle, bool forced, bool assignAuth, boo
 // ---------------------------------------------------------------------------
 // Every frame while seated
 
+// One rule for the seated view and the per-frame step: the car already known
+// when it has that seat (every peer learns it from the entry call), the car of
+// the seat the player sits on, then the seat of that name in the car of
+// `whoseVehicle`, then any car with an object of that name.
 void Player::FindTheCarImIn() {
     plat::World& world = GetWorld();
     const std::string& seatName = inAVehicle.Get();
+    auto hasSeatNamed = [&](PlayerVehicle& car) {
+        for (const auto& seat : car.Seats())
+            if (plat::Transform* s = seat.Get(); s && s->gameObject->Name() == seatName) return true;
+        return false;
+    };
+    if (PlayerVehicle* known = TheCarImIn(); known && hasSeatNamed(*known)) return;
+    if (plat::Transform* seat = GetTransform().Parent(); seat && seat->gameObject->Name() == seatName)
+        if (PlayerVehicle* car = CarOfSeat(*seat)) {
+            theCarImIn.Reset(&car->AsBehaviour());
+            return;
+        }
+    theCarImIn.Reset();
     if (plat::GameObject* seat = world.Find(seatName))
         if (PlayerVehicle* car = CarOfSeat(seat->transform)) theCarImIn.Reset(&car->AsBehaviour());
     plat::GameObject* cars = world.FindWithTag("VehiclesParent");
     if (!cars) return;
     for (plat::Transform* child : cars->transform.Children()) {
         auto* car = child->gameObject->GetComponentInChildren<PlayerVehicle>(true);
-        if (!car || car->OwnerName() != whoseVehicle.Get()) continue;
-        for (const auto& seat : car->Seats())
-            if (plat::Transform* s = seat.Get(); s && s->gameObject->Name() == seatName) {
-                theCarImIn.Reset(&car->AsBehaviour());
-                return;
-            }
+        if (!car || car->OwnerName() != whoseVehicle.Get() || !hasSeatNamed(*car)) continue;
+        theCarImIn.Reset(&car->AsBehaviour());
+        return;
     }
 }
 
 void Player::SeatedFrame() {
     plat::World& world = GetWorld();
-    if (!TheCarImIn()) FindTheCarImIn();
+    FindTheCarImIn();
     PlayerVehicle* car = TheCarImIn();
     if (!HasInputAuthority() || !car) return;
     CommonVars& vars = CommonVars::Get();

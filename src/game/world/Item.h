@@ -133,7 +133,7 @@ public:
     void AssignProperAuthority(plat::net::PlayerRef toWho, std::string driverUsername, bool hasDriver) override;
     plat::Routine AssignAuth(plat::net::PlayerRef toWho, bool hasDriver, std::string driverUsername);
     // Every seated player out, then this client takes the car and removes it.
-    void KickEveryoneAndDespawn();
+    void KickEveryoneAndDespawn() override;
     // A car whose root's name says "Free" belongs to whoever drives it.
     bool IsFreeCar() const;
     // The car root (the item's parent) and its parts.

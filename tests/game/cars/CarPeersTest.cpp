@@ -9,7 +9,9 @@
 #include "game/core/PlayerVehicle.h"
 #include "game/world/BuggyControl.h"
 #include "game/world/CarStuffSyncer.h"
+#include "game/interface/UICaller.h"
 #include "game/inventory/InventoryPeers.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
 
@@ -151,6 +153,57 @@ TEST_F(CarPeers, TheDriversPeerTakesTheCarAndThePassengerSeesItMove) {
         EXPECT_FALSE(Car(rider, car)->GetComponent<game::CarStuffSyncer>()->driverlights[0]->Enabled());
     });
     driver.In([&] { EXPECT_FALSE(Car(driver, car)->activeControl); });
+}
+
+TEST_F(CarPeers, TheOwnersCarKeyTakesEveryoneOutUnharmedAndRemovesTheCar) {
+    Peer& owner = AddPeer("owner");
+    Peer& rider = AddPeer("rider");
+    const net::NetworkId car = SpawnCar(owner);
+    owner.In([&] { CommonVars::Get().ourCar.Reset(owner.Find(car)); });
+    GetIn(owner, car, -1);
+    Seconds(3.5);
+    GetIn(rider, car, 1);
+    Seconds(1);
+    ASSERT_EQ(Seat(owner), "Driver Seat");
+    ASSERT_EQ(Seat(rider), "Front Passenger Seat");
+
+    owner.In([&] { owner.world->FindObjectOfType<game::UICaller>(true)->CarRemove(); });
+    Seconds(2);
+    for (Peer* p : {&owner, &rider}) {
+        SCOPED_TRACE(p->user);
+        EXPECT_EQ(Seat(*p), "");
+        EXPECT_EQ(p->Find(car), nullptr) << "the car is gone on every peer";
+        p->In([&] {
+            EXPECT_FLOAT_EQ(p->Mine()->hp.Get(), 100.0f);
+            EXPECT_EQ(p->Mine()->GetTransform().Parent(), CommonVars::Get().playersParent.Get());
+        });
+    }
+}
+
+TEST_F(CarPeers, ACarNoClipPointCountsOnlyTheCarThePlayerSitsIn) {
+    Peer& p = AddPeer("driver");
+    const net::NetworkId mine = SpawnCar(p);
+    const net::NetworkId other = p.In([&] {
+        net::NetworkObject* o = p.runner->Spawn(kCar, kCarAt + plat::Vector3{6, 0, 0}, plat::Quaternion::Identity(),
+                                                net::PlayerRef::None);
+        return o ? o->Id() : net::NetworkId{0};
+    });
+    Seconds(2.5);
+    GetIn(p, mine, -1);
+    ASSERT_EQ(Seat(p), "Driver Seat");
+    p.In([&] {
+        Item* point = nullptr;
+        for (Item* i : p.world->FindObjectsOfType<Item>())
+            if (i->itemName == game::Items::NoClipPoint) point = i;
+        ASSERT_NE(point, nullptr);
+        point->gameObject->SetName("Car NoClipPoint");
+        ASSERT_FALSE(CommonVars::Get().died);
+        auto* otherBody = Car(p, other)->GetComponent<plat::Collider>();
+        point->OnTriggerEnter(*otherBody);
+        EXPECT_FALSE(CommonVars::Get().died) << "another car of the same model does not take this player out";
+        point->OnTriggerEnter(*Car(p, mine)->GetComponent<plat::Collider>());
+        EXPECT_TRUE(CommonVars::Get().died) << "the player's own car does";
+    });
 }
 
 }  // namespace

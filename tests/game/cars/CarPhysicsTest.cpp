@@ -58,6 +58,7 @@ protected:
 };
 
 TEST_F(CarOnFlatGround, RestsOnItsSpringsWithEveryWheelOnTheGround) {
+    Seconds(3);  // the springs' bounce dies down
     EXPECT_LT(MetresPerSecond(), 0.05f);
     for (const auto& w : car->wheels) {
         ASSERT_TRUE(w.collider);
