@@ -9,6 +9,7 @@
 #include "game/core/PlayerVehicle.h"
 #include "game/world/BuggyControl.h"
 #include "game/world/CarStuffSyncer.h"
+#include "game/world/SpawnedCarPhysicsLogger.h"
 #include "game/interface/UICaller.h"
 #include "game/inventory/InventoryPeers.h"
 #include "platform/physics/Collider.h"
@@ -203,6 +204,27 @@ TEST_F(CarPeers, ACarNoClipPointCountsOnlyTheCarThePlayerSitsIn) {
         EXPECT_FALSE(CommonVars::Get().died) << "another car of the same model does not take this player out";
         point->OnTriggerEnter(*Car(p, mine)->GetComponent<plat::Collider>());
         EXPECT_TRUE(CommonVars::Get().died) << "the player's own car does";
+    });
+}
+
+TEST_F(CarPeers, ThePhysicsLogWatchesTheFirstStepsAndNeverCallsAParkedCopyFrozen) {
+    Peer& owner = AddPeer("owner");
+    Peer& other = AddPeer("other");
+    const net::NetworkId car = SpawnCar(owner);
+    Seconds(3);
+    other.In([&] {
+        auto* log = Car(other, car)->GetComponent<game::SpawnedCarPhysicsLogger>();
+        ASSERT_NE(log, nullptr);
+        EXPECT_GT(log->FixedFrame(), 120);
+        EXPECT_FALSE(log->ReportedFrozen()) << "a kinematic copy is moved by the owner's state";
+        int lines = 0;
+        for (const auto& line : other.world->GetLog().Recorded()) {
+            if (line.text.find("[CarPhysics:Free Corvand Motors Vizoziv(Clone):") == std::string::npos) continue;
+            ++lines;
+            EXPECT_NE(line.level, plat::LogLevel::Error) << line.text;
+        }
+        EXPECT_GE(lines, 9) << "entry and the fixed checkpoints";
+        EXPECT_LE(lines, 40) << "only changes between the checkpoints";
     });
 }
 

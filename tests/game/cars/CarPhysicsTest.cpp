@@ -43,6 +43,9 @@ protected:
         car = root->GetComponent<BuggyControl>();
         body = root->GetComponent<plat::Rigidbody>();
         ASSERT_TRUE(car && body);
+        // Off the session this world simulates the car, as its state
+        // authority does.
+        body->SetKinematic(false);
         Seconds(2);  // settles on its springs
         car->activeControl = true;
     }
