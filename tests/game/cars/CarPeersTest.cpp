@@ -15,6 +15,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
+#include "support/GameUi.h"
+#include "game/core/LangStrings.h"
 
 namespace {
 
@@ -226,6 +228,45 @@ TEST_F(CarPeers, ThePhysicsLogWatchesTheFirstStepsAndNeverCallsAParkedCopyFrozen
         EXPECT_GE(lines, 9) << "entry and the fixed checkpoints";
         EXPECT_LE(lines, 40) << "only changes between the checkpoints";
     });
+}
+
+TEST_F(CarPeers, GettingOutWaitsASecondAfterGettingInAndNeedsAFreeDoor) {
+    Peer& p = AddPeer("driver");
+    const net::NetworkId car = SpawnCar(p);
+    GetIn(p, car, -1);
+    ASSERT_EQ(Seat(p), "Driver Seat");
+    Tap(p, KeyCode::E, 10);
+    EXPECT_EQ(Seat(p), "Driver Seat") << "a second press within the second after getting in";
+    Seconds(1.5);
+
+    // Both doors walled up.
+    std::vector<plat::GameObject*> walls = p.In([&] {
+        std::vector<plat::GameObject*> made;
+        for (const auto& door : CarItem(p, car)->doors) {
+            plat::GameObject* wall = p.world->CreateGameObject("Test Wall");
+            wall->transform.SetPosition(door->Position());
+            wall->AddComponent<plat::BoxCollider>()->SetSize({0.6f, 3, 3});
+            made.push_back(wall);
+        }
+        return made;
+    });
+    Frames(2);
+    Tap(p, KeyCode::E, 10);
+    Seconds(1.5);
+    EXPECT_EQ(Seat(p), "Driver Seat") << "no door to get out by";
+    p.In([&] {
+        EXPECT_EQ(testing_support::TextOf(game::UIStuff::Get().notificationText), game::LangStrings::Get().NoDropSpaceAlert);
+        EXPECT_EQ(p.Mine()->GetTransform().Parent()->gameObject->Name(), "Driver Seat") << "not half out";
+        EXPECT_TRUE(CarItem(p, car)->hasADriver.Get());
+    });
+
+    p.In([&] {
+        for (plat::GameObject* wall : walls) p.world->Destroy(wall);
+    });
+    Frames(2);
+    Tap(p, KeyCode::E, 10);
+    Seconds(1.5);
+    EXPECT_EQ(Seat(p), "");
 }
 
 }  // namespace
