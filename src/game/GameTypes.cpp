@@ -36,6 +36,10 @@
 #include "game/world/CarStuffSyncer.h"
 #include "game/world/VehicleCamera.h"
 #include "game/world/SpawnedCarPhysicsLogger.h"
+#include "game/world/CarSwitch.h"
+#include "game/world/CenterAxle.h"
+#include "game/world/PlayerAnimation.h"
+#include "game/world/Spring.h"
 #include "game/world/DarkArea.h"
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
@@ -93,6 +97,10 @@ plat::TypeRegistry Build() {
     types.Register<CarStuffSyncer>("CarStuffSyncer");
     types.Register<VehicleCamera>("VehicleCamera");
     types.Register<SpawnedCarPhysicsLogger>("SpawnedCarPhysicsLogger");
+    types.Register<CenterAxle>("CenterAxle");
+    types.Register<PlayerAnimation>("PlayerAnimation");
+    types.Register<Spring>("Spring");
+    types.Register<CarSwitch>("CarSwitch");
     return types;
 }
 }  // namespace
