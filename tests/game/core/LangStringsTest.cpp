@@ -24,19 +24,26 @@ nlohmann::json LoadEnglishTable() {
     return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
 }
 
-// The display-name keys that the item templates read from the string table.
+// The display-name keys of the Item components of an object and its children.
+void CollectItemNameKeys(const nlohmann::json& object, std::set<std::string>& keys) {
+    for (const auto& component : object.value("components", nlohmann::json::array())) {
+        const nlohmann::json fields = component.value("fields", nlohmann::json::object());
+        if (component.value("type", "") == "Item" && fields.contains("itemDisplayName"))
+            keys.insert(fields["itemDisplayName"].value("key", ""));
+    }
+    for (const auto& child : object.value("children", nlohmann::json::array())) CollectItemNameKeys(child, keys);
+}
+
+// The display-name keys that the item and car templates read from the string table.
 std::set<std::string> ItemNameKeys() {
     std::set<std::string> keys;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(CONTENT_DIR) + "/Templates/Items")) {
-        std::ifstream in(entry.path());
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-        if (!j.is_object()) continue;
-        for (const auto& object : j.value("objects", nlohmann::json::array()))
-            for (const auto& component : object.value("components", nlohmann::json::array())) {
-                const nlohmann::json fields = component.value("fields", nlohmann::json::object());
-                if (component.value("type", "") == "Item" && fields.contains("itemDisplayName"))
-                    keys.insert(fields["itemDisplayName"].value("key", ""));
-            }
+    for (const char* folder : {"/Templates/Items", "/Templates/Vehicles"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(CONTENT_DIR) + folder)) {
+            std::ifstream in(entry.path());
+            const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+            if (!j.is_object()) continue;
+            for (const auto& object : j.value("objects", nlohmann::json::array())) CollectItemNameKeys(object, keys);
+        }
     }
     return keys;
 }
