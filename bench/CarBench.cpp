@@ -1,5 +1,5 @@
 // The cars' share of a physics step: four of the shipped cars driving on a
-// flat floor (each in a circle of its own) among sixteen walking players, each step their car models and
+// long flat floor among sixteen walking players, each step their car models and
 // the simulation with the wheels' actions. The target is at most 0.3 ms a
 // step for the cars.
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ struct CarPark {
         GameObject* input = world->Instantiate("Templates/UI/OnScreenControls.json");
         game::CommonVars::Get().inputManager.Reset(input->GetComponentInChildren<game::InputManager>(true));
         for (int i = 0; i < kCars; ++i) {
-            GameObject* root = world->Instantiate(kCar, {i * 300.0f - 450, 0.2f, 0}, Quaternion::Identity());
+            GameObject* root = world->Instantiate(kCar, {i * 10.0f - 15, 0.2f, -1500}, Quaternion::Identity());
             root->GetComponent<Rigidbody>()->SetKinematic(false);
             cars.push_back(root->GetComponent<game::BuggyControl>());
         }
@@ -61,10 +61,17 @@ struct CarPark {
         }
         world->Step(60);  // settle, then drive off
         for (auto* car : cars) car->activeControl = true;
-        // Round and round, each in a circle of its own.
         world->GetInput().QueueKey(KeyCode::W, true);
-        world->GetInput().QueueKey(KeyCode::D, true);
         world->Step(120);
+    }
+
+    // Back to the start line, speed kept, before the floor ends.
+    void KeepOnTheFloor() {
+        for (size_t i = 0; i < cars.size(); ++i) {
+            Transform& t = cars[i]->GetTransform();
+            const Vector3 p = t.Position();
+            if (p.z > 1500 || std::abs(p.x) > 1500) t.SetPosition({static_cast<float>(i) * 10 - 15, p.y, -1500});
+        }
     }
 
     void PlayersWalk() {
@@ -79,9 +86,15 @@ struct CarPark {
 void BM_FourCarsPhysicsStep(benchmark::State& state) {
     CarPark park;
     PhysicsWorld& physics = PhysicsWorld::Of(*park.world);
+    int steps = 0;
     for (auto _ : state) {
         for (auto* car : park.cars) car->OnFixedStep();
         physics.Simulate(0.02f);
+        if (++steps % 100 == 0) {
+            state.PauseTiming();
+            park.KeepOnTheFloor();
+            state.ResumeTiming();
+        }
     }
     state.counters["cars"] = kCars;
     state.counters["speed"] = park.cars[0]->speed;
@@ -93,12 +106,19 @@ BENCHMARK(BM_FourCarsPhysicsStep)->Unit(benchmark::kMicrosecond);
 void BM_FourCarsAndSixteenPlayersStep(benchmark::State& state) {
     CarPark park;
     PhysicsWorld& physics = PhysicsWorld::Of(*park.world);
+    int steps = 0;
     for (auto _ : state) {
         park.PlayersWalk();
         for (auto* car : park.cars) car->OnFixedStep();
         physics.Simulate(0.02f);
+        if (++steps % 100 == 0) {
+            state.PauseTiming();
+            park.KeepOnTheFloor();
+            state.ResumeTiming();
+        }
     }
     state.counters["players"] = kPlayers;
+    state.counters["speed"] = park.cars[0]->speed;
 }
 BENCHMARK(BM_FourCarsAndSixteenPlayersStep)->Unit(benchmark::kMicrosecond);
 

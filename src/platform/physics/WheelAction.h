@@ -35,7 +35,7 @@ private:
     struct Push {
         Rigidbody* body;
         btVector3 impulse;
-        btVector3 at;  // world point
+        btVector3 at;  // from the body's centre of mass, so a teleport between steps moves it along
     };
     PhysicsWorld& physics;
     Rigidbody* body;

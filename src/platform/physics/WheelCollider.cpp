@@ -72,7 +72,7 @@ void WheelAction::ApplyPending() {
         Rigidbody* b = p.body;
         if (!b->body || !b->inWorld) continue;
         btRigidBody& rb = *b->body;
-        rb.applyImpulse(p.impulse, p.at - rb.getCenterOfMassPosition());
+        rb.applyImpulse(p.impulse, p.at);
         if (b != body) rb.activate(true);
     }
     pending.clear();
@@ -179,11 +179,11 @@ void WheelAction::StepWheel(Rigidbody& b, WheelCollider& w, float dt) {
     jy = std::clamp(jy, 0.0f, cancelY);
 
     const Vector3 impulse = n * (load * dt) + f * jx - s * (Sign(vLat) * jy);
-    pending.push_back({&b, ToBt(impulse), at});
+    pending.push_back({&b, ToBt(impulse), rel});
     if (impulse.SqrMagnitude() > 0 && (w.motorTorque != 0 || std::fabs(slip) > 1e-3f || std::fabs(vLat) > 1e-3f))
         rb.activate(true);
     if (Rigidbody* other = ground->Body(); other && other != &b && other->body && !other->isKinematic)
-        pending.push_back({other, ToBt(impulse * -1.0f), at});
+        pending.push_back({other, ToBt(impulse * -1.0f), at - other->body->getCenterOfMassPosition()});
 
     // The wheel's spin: the motor, the road's reaction, then the brake.
     w.omega += (w.motorTorque - (jx / dt) * r) / inertia * dt;
