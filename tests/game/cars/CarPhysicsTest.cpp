@@ -140,4 +140,19 @@ TEST_F(CarOnFlatGround, SteeringAtSpeedSlipsSideways) {
     EXPECT_GT(car->steer, 0.9f);
 }
 
+TEST_F(CarOnFlatGround, ACarPutBackWhileDrivingLandsOnItsWheels) {
+    Hold(KeyCode::W, true);
+    for (int i = 0; i < 60 * 60 && car->speed < 150; ++i) world->Step(1);
+    ASSERT_GE(car->speed, 150);
+    // As the fall guard puts a car back at its spawn pose: far away, at once.
+    body->gameObject->transform.SetPosition(Position() + plat::Vector3{0, 0, -800});
+    float highest = Position().y;
+    for (int i = 0; i < 60; ++i) {
+        world->Step(1);
+        highest = std::max(highest, Position().y);
+    }
+    EXPECT_LT(highest, 0.5f) << "the wheels' last push must not fling it";
+    EXPECT_LT(body->AngularVelocity().Magnitude(), 1.0f);
+}
+
 }  // namespace
