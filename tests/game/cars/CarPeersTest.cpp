@@ -269,4 +269,24 @@ TEST_F(CarPeers, GettingOutWaitsASecondAfterGettingInAndNeedsAFreeDoor) {
     EXPECT_EQ(Seat(p), "");
 }
 
+TEST_F(CarPeers, GettingOutOfAMovingCarHurtsByItsSpeed) {
+    Peer& p = AddPeer("driver");
+    const net::NetworkId car = SpawnCar(p);
+    GetIn(p, car, -1);
+    Seconds(3.5);
+    p.In([&] { p.world->GetInput().QueueKey(KeyCode::W, true); });
+    Seconds(1);
+    p.In([&] { p.world->GetInput().QueueKey(KeyCode::W, false); });
+    const float speed = p.In([&] { return CarItem(p, car)->carSpeed.Get(); });
+    ASSERT_GT(speed, 6);
+    Tap(p, KeyCode::E, 2);
+    p.In([&] {
+        Player* me = p.Mine();
+        EXPECT_EQ(me->inAVehicle.Get(), "");
+        EXPECT_LT(me->hp.Get(), 100.0f - 5.0f) << "the fall from a car at speed " << speed;
+        EXPECT_EQ(testing_support::TextOf(game::UIStuff::Get().notificationText),
+                  game::LangStrings::Get().errorSlowDownVehicleBeforeExiting);
+    });
+}
+
 }  // namespace
