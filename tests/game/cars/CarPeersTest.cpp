@@ -10,6 +10,9 @@
 #include "game/world/BuggyControl.h"
 #include "game/world/CarStuffSyncer.h"
 #include "game/world/SpawnedCarPhysicsLogger.h"
+#include "game/world/VehicleCamera.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
 #include "game/interface/UICaller.h"
 #include "game/inventory/InventoryPeers.h"
 #include "platform/physics/Collider.h"
@@ -286,6 +289,58 @@ TEST_F(CarPeers, GettingOutOfAMovingCarHurtsByItsSpeed) {
         EXPECT_LT(me->hp.Get(), 100.0f - 5.0f) << "the fall from a car at speed " << speed;
         EXPECT_EQ(testing_support::TextOf(game::UIStuff::Get().notificationText),
                   game::LangStrings::Get().errorSlowDownVehicleBeforeExiting);
+    });
+}
+
+TEST_F(CarPeers, TheCarCameraFollowsTheCarAndWidensWithTheSpeedThePassengerReads) {
+    Peer& driver = AddPeer("driver");
+    Peer& rider = AddPeer("rider");
+    // The level's car camera, as a car level carries it.
+    for (Peer* p : {&driver, &rider})
+        p->In([&] {
+            plat::GameObject* holder = p->world->CreateGameObject("Car Camera");
+            holder->AddComponent<plat::Camera>()->SetEnabled(false);
+            holder->AddComponent<plat::AudioListener>()->SetEnabled(false);
+            holder->AddComponent<game::VehicleCamera>()->SetEnabled(false);
+        });
+    const net::NetworkId car = SpawnCar(driver);
+    GetIn(driver, car, -1);
+    Seconds(3.5);
+    GetIn(rider, car, 1);
+    Seconds(0.5);
+    auto carCamera = [](Peer& p) { return p.world->FindObjectOfType<game::VehicleCamera>(true); };
+    rider.In([&] {
+        game::VehicleCamera* view = carCamera(rider);
+        EXPECT_TRUE(view->Enabled());
+        EXPECT_EQ(view->gameObject->Tag(), "MainCamera");
+        EXPECT_EQ(view->target.Get(), &CarItem(rider, car)->GetTransform()) << "the passenger looks at the car";
+        EXPECT_FALSE(rider.Camera().gameObject->ActiveSelf()) << "the player's own camera is put away";
+    });
+
+    driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::W, true); });
+    Seconds(1.5);
+    rider.In([&] {
+        game::VehicleCamera* view = carCamera(rider);
+        const float speed = CarItem(rider, car)->carSpeed.Get();
+        ASSERT_GT(speed, 35);
+        EXPECT_NEAR(view->GetComponent<plat::Camera>()->fieldOfView, game::VehicleCamera::FieldOfViewAt(speed), 1.5f)
+            << "a passenger's view widens with the driver's speed";
+        const plat::Vector3 behind = Car(rider, car)->GetTransform().InverseTransformPoint(view->GetTransform().Position());
+        EXPECT_LT(behind.z, -2.0f) << "the chase view sits behind the car";
+    });
+    driver.In([&] {
+        driver.world->GetInput().QueueKey(KeyCode::W, false);
+        driver.world->GetInput().QueueKey(KeyCode::Space, true);
+    });
+    Seconds(3);
+    driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::Space, false); });
+    Tap(rider, KeyCode::E, 10);
+    Seconds(1);
+    rider.In([&] {
+        EXPECT_EQ(rider.Mine()->inAVehicle.Get(), "");
+        EXPECT_FALSE(carCamera(rider)->Enabled());
+        EXPECT_EQ(carCamera(rider)->gameObject->Tag(), "Untagged");
+        EXPECT_TRUE(rider.Camera().gameObject->ActiveSelf()) << "the player's own camera again";
     });
 }
 
