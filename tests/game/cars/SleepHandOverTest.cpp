@@ -277,4 +277,28 @@ TEST_F(SleepHandOver, TheDriversSleepInLevel3WakesBothSeatedInLevel69) {
     });
 }
 
+TEST_F(SleepHandOver, APassengerWhoseDriverNeverComesDrivesAFreeCarAfterTenSeconds) {
+    Peer& rider = AddPeer("rider", "No Car Default");
+    rider.In([] {
+        CommonVars& vars = CommonVars::Get();
+        vars.carModelISleptIn = "Free Corvand Motors Vizoziv(Clone)";
+        vars.carOwnerISleptIn = "driver";
+        vars.carSeatISleptIn = 1;
+    });
+    Join(rider, "Level 69");
+    Seconds(2);
+    EXPECT_EQ(rider.Seat(), "");
+    EXPECT_EQ(TheCar(rider), nullptr);
+    Seconds(10);
+    EXPECT_EQ(rider.Seat(), "Driver Seat") << "at the wheel of its own free car";
+    game::Item* car = TheCar(rider);
+    ASSERT_NE(car, nullptr);
+    Seconds(11);
+    rider.In([&] {
+        EXPECT_TRUE(rider.Mine()->gameStarted.Get());
+        EXPECT_TRUE(car->GetTransform().Parent()->gameObject->GetComponent<game::BuggyControl>()->activeControl);
+        EXPECT_EQ(car->ownerName.Get(), "rider");
+    });
+}
+
 }  // namespace
