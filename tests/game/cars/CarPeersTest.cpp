@@ -344,4 +344,36 @@ TEST_F(CarPeers, TheCarCameraFollowsTheCarAndWidensWithTheSpeedThePassengerReads
     });
 }
 
+TEST_F(CarPeers, ADriverWhoLeftQuicklyDoesNotTakeTheCarBackFromTheNextDriver) {
+    Peer& first = AddPeer("first");
+    Peer& next = AddPeer("next");
+    const net::NetworkId car = SpawnCar(first);
+    auto now = [&] { return next.In([&] { return next.world->GetTime().TimeSeconds(); }); };
+    GetIn(first, car, -1);
+    Seconds(1.2);
+    Tap(first, KeyCode::E, 10);
+    ASSERT_EQ(Seat(first), "");
+    const double left = now();
+    Seconds(0.3);
+    GetIn(next, car, 1);
+    ASSERT_EQ(Seat(next), "Driver Seat");
+    const double entered = now();
+    ASSERT_GT(entered - left, 0.3);
+    // The first driver's hand-off on leaving comes 3 s after it left, while
+    // the next driver's is still under way: the car must stay the next one's.
+    Seconds(left + 3.2 - entered);
+    next.In([&] {
+        EXPECT_TRUE(next.Find(car)->HasStateAuthority());
+        EXPECT_TRUE(ItemObject(next, car)->HasStateAuthority());
+    });
+    Seconds(2);
+    next.In([&] {
+        EXPECT_TRUE(next.Find(car)->HasStateAuthority());
+        EXPECT_TRUE(CarItem(next, car)->hasADriver.Get());
+        EXPECT_EQ(CarItem(next, car)->ownerName.Get(), "next");
+        EXPECT_TRUE(Car(next, car)->activeControl);
+    });
+    first.In([&] { EXPECT_FALSE(first.Find(car)->HasStateAuthority()); });
+}
+
 }  // namespace
