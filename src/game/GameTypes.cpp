@@ -67,6 +67,14 @@
 #include "game/interface/ChatReportOverlay.h"
 #include "game/interface/QuickChat.h"
 #include "game/interface/SpeechBubble.h"
+#include "game/world/BuggyControl.h"
+#include "game/world/CarStuffSyncer.h"
+#include "game/world/VehicleCamera.h"
+#include "game/world/SpawnedCarPhysicsLogger.h"
+#include "game/world/CarSwitch.h"
+#include "game/world/CenterAxle.h"
+#include "game/world/PlayerAnimation.h"
+#include "game/world/Spring.h"
 #include "game/world/DarkArea.h"
 #include "game/world/EnemyTrigger.h"
 #include "game/world/Entity.h"
@@ -159,6 +167,14 @@ plat::TypeRegistry Build() {
     types.Register<ChatReportOverlay>("ChatReportOverlay");
     types.Register<QuickChat>("QuickChat");
     types.Register<SpeechBubble>("SpeechBubble");
+    types.Register<BuggyControl>("BuggyControl");
+    types.Register<CarStuffSyncer>("CarStuffSyncer");
+    types.Register<VehicleCamera>("VehicleCamera");
+    types.Register<SpawnedCarPhysicsLogger>("SpawnedCarPhysicsLogger");
+    types.Register<CenterAxle>("CenterAxle");
+    types.Register<PlayerAnimation>("PlayerAnimation");
+    types.Register<Spring>("Spring");
+    types.Register<CarSwitch>("CarSwitch");
     return types;
 }
 }  // namespace

@@ -87,14 +87,14 @@ public:
         t.Method("FadeOut", &C::FadeOut);
         t.Method("SetSensitivity", &C::SetSensitivity);
     }
+    // The bar and the percentage text.
+    void ShowEnergy();
 
 private:
     void CacheComponents();
     // Adds this frame's look axes to the pending look, once per frame.
     void GatherLook();
     void SetShake(float value);
-    // The bar and the percentage text.
-    void ShowEnergy();
     void Blink();
     bool BlinkPlaying() const;
     plat::Routine JumpCooldownRoutine();

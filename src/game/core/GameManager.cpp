@@ -1,9 +1,13 @@
 #include "game/core/GameManager.h"
 
+#include <string>
+#include <vector>
+
 #include "game/core/CommonVars.h"
 #include "game/core/InputManager.h"
 #include "game/core/NetManager.h"
 #include "game/core/Player.h"
+#include "game/core/PlayerVehicle.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
@@ -86,5 +90,38 @@ void GameManager::SetAutoKickText(const std::string& text) {
 }
 
 void GameManager::OnApplicationQuit() { CommonVars::Get().died = true; }
+
+// ---------------------------------------------------------------------------
+// Cars left behind
+
+void GameManager::CleanTheCars() {
+    if (carSupportedLevel) StartRoutine(CleanTheCarsAfterASecond());
+}
+
+plat::Routine GameManager::CleanTheCarsAfterASecond() {
+    plat::WaitSeconds second = CommonVars::Get().oneSec.value_or(plat::WaitSeconds{1.0f});
+    co_await second;
+    plat::GameObject* cars = FindWithTag("VehiclesParent");
+    if (!cars) co_return;
+    std::vector<plat::Ref<plat::Transform>> children;
+    for (plat::Transform* child : cars->transform.Children()) children.emplace_back(child);
+    for (const auto& ref : children) {
+        plat::Transform* child = ref.Get();
+        PlayerVehicle* car = child ? child->gameObject->GetComponentInChildren<PlayerVehicle>(true) : nullptr;
+        if (!car) continue;
+        const std::string owner = car->OwnerName();
+        if (owner.empty()) continue;
+        const std::vector<Player*> players = FindObjectsOfType<Player>();
+        const bool free = child->gameObject->Name().find("Free") != std::string::npos;
+        bool ownerHere = false;
+        for (Player* p : players)
+            if (p->username.Get() == owner) ownerHere = true;
+        if (ownerHere && !free) continue;
+        if (players.empty()) continue;  // nobody to hand the car to
+        Player* first = players.front();
+        car->UpdateVehiclePhysics(false, first->InputAuthority(), first->username.Get(), true);
+        car->KickEveryoneAndDespawn();
+    }
+}
 
 }  // namespace game

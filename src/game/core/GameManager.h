@@ -3,6 +3,7 @@
 // sends an inactive player back to the menu.
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/Routine.h"
 #include "platform/core/SceneManager.h"
 
 namespace game {
@@ -16,6 +17,10 @@ public:
     float autoKickTimer = -1;
 
     void LevelLoaded(const plat::SceneInfo& scene, plat::LoadSceneMode mode);
+    // After a remote player left alive: the cars of players who are gone,
+    // and the free cars that still name an owner, are emptied and removed.
+    void CleanTheCars();
+    plat::Routine CleanTheCarsAfterASecond();
 
     void OnCreate() override;
     void OnStart() override;

@@ -209,6 +209,8 @@ void ObjectSpawner::SpawnAPlayer(net::PlayerRef player) {
         });
     if (!spawned) return;
     spawned->GetTransform().SetPositionAndRotation(position, rotation);
+    if (world.ActiveScene().name == "Level 69")
+        if (auto* me = spawned->GetComponent<Player>(); me && me->IsEntered()) Level69WakeUp(*me, position, rotation);
 }
 
 // ---------------------------------------------------------------------------

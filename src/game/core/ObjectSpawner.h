@@ -3,6 +3,7 @@
 // joins: the player, its car, the round's monsters and items, the exit.
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/core/Transform.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector.h"
+#include "platform/core/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 
@@ -63,6 +65,16 @@ public:
     void SpawnKnifeEffect(plat::Vector3 where, plat::Vector3 forward);
     void LockTheDoorsOfEmptyCarRooms();
 
+    // ---- "Level 69": waking up in the car slept in ----
+    void Level69WakeUp(Player& me, plat::Vector3 spawnPos, plat::Quaternion spawnRot);
+    plat::Routine Level69StartProcess();
+    bool ManagedToWakeUpInTheCar();
+    plat::Routine TenSecondsWaitForTheDriver();
+    // The template name of a car slept in: its object name without the copy
+    // suffix, when it has one.
+    static std::string CarTemplateName(std::string_view sleptIn);
+    static constexpr const char* kDefaultCar = "Free Corvand Motors Vizoziv";
+
     // What the spawner reads from a template without spawning it.
     struct TemplateInfo {
         bool readable = false;
@@ -106,6 +118,9 @@ private:
     // Spawns an item template at a pose with no input authority.
     SpawnerItem* SpawnItemAt(const plat::TemplateRef& templ, plat::Vector3 position, plat::Quaternion rotation,
                              plat::net::NetworkObject** spawnedObject = nullptr);
+
+    // Seats the local player in the car under CommonVars.ourCar.
+    void EnterOurCar(Player& me, uint8_t seat);
 
     plat::TemplateRef exitTemplate;
     bool exitTemplateKept = false;

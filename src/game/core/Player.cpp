@@ -7,6 +7,8 @@
 #include "game/core/AvatarDresser.h"
 #include "game/core/CommonVars.h"
 #include "game/core/ControllerKCC.h"
+#include "game/core/FollowButDontRotateLOL.h"
+#include "game/core/PlayerVehicle.h"
 #include "game/core/GameManager.h"
 #include "game/core/InputManager.h"
 #include "game/core/KCCCamera.h"
@@ -86,6 +88,8 @@ Player::Player() {
     DeclareRpc("RPC_Emote", &Player::RPC_Emote);
     DeclareRpc("RPC_SkipStandingAnimation", &Player::RPC_SkipStandingAnimation);
     DeclareRpc("RPC_UpdateVisualForBeingInAVehicle", &Player::RPC_UpdateVisualForBeingInAVehicle);
+    DeclareRpc("RPC_EnterOrExitVehicle", &Player::RPC_EnterOrExitVehicle);
+    DeclareRpc("RPC_SleepInCar", &Player::RPC_SleepInCar);
 }
 
 Player* Player::Local() { return plat::PeerState<LocalPlayerSlot>().player.Get(); }
@@ -314,6 +318,12 @@ void Player::FixedUpdateNetwork() {
     const float dt = Runner()->DeltaTime();
 
     if (doTeleportation) {
+        if (wasInACar) {
+            if (auto* c = kcc.Get()) c->SetEnabled(true);
+            if (auto* k = controllerKCC.Get()) k->SetEnabled(true);
+            if (auto* col = myCollider.Get()) col->SetEnabled(true);
+            wasInACar = false;
+        }
         if (auto* c = kcc.Get()) {
             c->Teleport(teleportPos);
             c->SetLookRotation(teleportRot);
@@ -350,6 +360,7 @@ void Player::FixedUpdateNetwork() {
 }
 
 void Player::OnUpdate() {
+    if (IsEntered() && !inAVehicle.Get().empty()) SeatedFrame();
     if (!rotationLocked) return;
     gameObject->transform.SetLocalRotation(lastRotation);
     if (plat::Transform* cam = cameraTransform.Get()) cam->SetLocalRotation(lastCamRotation);
@@ -554,6 +565,7 @@ void Player::Despawned() {
     if (!(hp > 0.0f) || IsLocalPlayer()) return;
     UIStuff::ShowNotification(LocalePrefix() + "<color=yellow><b>" + plat::ui::EscapeMarkup(username.Get()) +
                               LangStrings::Get().notifPlayerLeft);
+    if (GameManager* manager = CommonVars::Get().gameManager.Get()) manager->CleanTheCars();
 }
 
 void Player::PlayerLeft(net::PlayerRef player) {
@@ -606,16 +618,28 @@ void Player::RPC_SkipStandingAnimation() {
     if (auto* animator = myAnimator.Get()) animator->SetTrigger("skip");
 }
 
-// Seated or on foot as `inAVehicle` says. The seat's stand-in avatars and the
-// car's cameras are the car's business.
+// Seated or on foot as `inAVehicle` says, on every peer. The seat is found
+// the way the per-frame step finds the car: the seat of that name in the car
+// of `whoseVehicle`, else any object of that name.
 void Player::RPC_UpdateVisualForBeingInAVehicle() {
     plat::World& world = GetWorld();
     plat::Transform& me = gameObject->transform;
     const std::string& seatName = inAVehicle.Get();
-    plat::GameObject* seat = seatName.empty() ? nullptr : world.Find(seatName);
+    plat::Transform* seat = nullptr;
+    if (!seatName.empty()) {
+        FindTheCarImIn();
+        if (PlayerVehicle* car = TheCarImIn())
+            for (const auto& s : car->Seats())
+                if (plat::Transform* t = s.Get(); t && t->gameObject->Name() == seatName) seat = t;
+        if (!seat)
+            if (plat::GameObject* named = world.Find(seatName)) seat = &named->transform;
+    }
     plat::Transform* players = CommonVars::Get().playersParent.Get();
-    const bool wasSeated = me.Parent() && players && me.Parent() != players;
+    plat::GameObject* walking = myAnimator ? myAnimator->gameObject : nullptr;
+    if (walking == gameObject) walking = nullptr;
     if (!seat) {
+        if (walking) walking->SetActive(true);
+        if (plat::Animator* animator = myAnimator.Get()) animator->SetTrigger("skip");
         if (players && me.Parent() != players) me.SetParent(players);
         if (auto* c = kcc.Get()) {
             c->SetShape(plat::CapsuleShape{0.3f, 1.85f});
@@ -623,20 +647,25 @@ void Player::RPC_UpdateVisualForBeingInAVehicle() {
         }
         if (auto* k = controllerKCC.Get()) k->SetEnabled(true);
         if (auto* col = myCollider.Get()) col->SetEnabled(true);
-        if (wasSeated) TeleportTo(carDoorPos, carDoorRot);
+        TeleportTo(carDoorPos, carDoorRot);
+        if (FollowButDontRotateLOL* tag = NameTag(); tag && tag->IsActiveAndEnabled())
+            tag->IGotInACar(plat::Ref<plat::Transform>(&me), false);
         return;
     }
+    if (walking) walking->SetActive(false);
     if (auto* c = kcc.Get()) {
         c->SetShape(std::nullopt);
         c->SetEnabled(false);
     }
     if (auto* k = controllerKCC.Get()) k->SetEnabled(false);
     if (auto* col = myCollider.Get()) col->SetEnabled(false);
-    if (!wasSeated) {
-        carDoorPos = me.Position();
-        carDoorRot = me.Rotation();
-    }
-    if (me.Parent() != &seat->transform) me.SetParent(&seat->transform, false);
+    if (me.Parent() != seat) me.SetParent(seat, false);
+    me.SetLocalPosition(plat::Vector3::Zero());
+    me.SetLocalRotation(plat::Quaternion::Identity());
+    const bool female = avatar.Get().substr(0, avatar.Get().find(',')) == "F";
+    if (plat::Transform* stand = seat->GetChild(female ? 1 : 0)) stand->gameObject->SetActive(true);
+    if (FollowButDontRotateLOL* tag = NameTag(); tag && tag->IsActiveAndEnabled())
+        tag->IGotInACar(plat::Ref<plat::Transform>(seat), true);
 }
 
 }  // namespace game

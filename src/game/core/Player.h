@@ -32,6 +32,8 @@ namespace game {
 
 class ControllerKCC;
 class Eye;
+class FollowButDontRotateLOL;
+class PlayerVehicle;
 class RandomSoundPlayer2000;
 
 class Player : public plat::net::NetworkBehaviour {
@@ -83,6 +85,14 @@ public:
     plat::Quaternion carDoorRot = plat::Quaternion::Identity();
     bool spawned = false;
     plat::Ref<plat::GameObject> scoreboardName;
+    // Seats: the car sat in (found from the seat), the 1 s after every entry
+    // or exit, a stand-up not yet done, the first entry of "Level 69".
+    plat::Ref<plat::net::NetworkBehaviour> theCarImIn;
+    bool carExitEntranceCooldown = false;
+    bool wasInACar = false;
+    bool alreadyStartedLevel69 = false;
+    // What blocks the way from the car to a door.
+    plat::LayerMask blockables{1u};
 
     // Found when the component is enabled.
     plat::Ref<plat::CharacterController> kcc;
@@ -125,6 +135,21 @@ public:
     void RPC_Emote(int32_t which);
     void RPC_SkipStandingAnimation();
     void RPC_UpdateVisualForBeingInAVehicle();
+    void RPC_EnterOrExitVehicle(bool enter, plat::Ref<plat::net::NetworkBehaviour> vehicle, uint8_t passengerNumber,
+                                bool forced, bool assignAuth, bool hitMe, plat::net::RpcInfo info);
+    void RPC_SleepInCar(std::string parent, std::string owner, plat::net::RpcInfo info);
+
+    // ---- cars ----
+    // The use key on a car: the seat is taken (or left) through the remote call.
+    void EnterOrExitVehicle(bool enter, PlayerVehicle& vehicle, uint8_t passengerNumber);
+    void TurnOnTheEngine(PlayerVehicle& vehicle, bool assignAuth, uint8_t passengerNumber);
+    PlayerVehicle* TheCarImIn() const;
+    // The first door of the car with a clear line from the car; none when
+    // every door is blocked.
+    plat::Transform* FreeDoor(PlayerVehicle& vehicle) const;
+    // The remote player's name tag, when it has one.
+    FollowButDontRotateLOL* NameTag() const;
+    static constexpr float kHurtingExitSpeed = 5;
 
     // The one listener of "Fallback Camera" hears only while no local player
     // object carries an enabled listener (`leaving` is left out: it is going).
@@ -164,12 +189,19 @@ public:
         t.Field("myAnimator", &P::myAnimator);
         t.Field("almondWaterPocket", &P::almondWaterPocket).Field("flashlightPocket", &P::flashlightPocket);
         t.Field("gameReadyCountdownNum", &P::gameReadyCountdownNum);
+        t.Field("blockables", &P::blockables);
         t.Method("UnFreeze", &P::StartUnFreeze);
     }
 
 private:
     plat::Routine Dress();
     bool IsLocalPlayer() const;
+    void SeatedFrame();
+    void FindTheCarImIn();
+    void EnterSeat(PlayerVehicle& vehicle, uint8_t seat, bool assignAuth);
+    void LeaveSeat(PlayerVehicle& vehicle, bool forced, bool assignAuth, bool hitMe);
+    void PointCamerasAt(plat::Transform* camera);
+    plat::Routine CarCooldown();
     void ShowJoined();
     void MakeScoreboardRow();
     void SetPlayersListCount(int count);

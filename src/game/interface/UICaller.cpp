@@ -13,6 +13,7 @@
 #include "game/core/Player.h"
 #include "game/core/PlayerCamera.h"
 #include "game/core/UIStuff.h"
+#include "game/world/BuggyControl.h"
 #include "game/world/Item.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -385,6 +386,7 @@ void UICaller::CarRemove() {
     for (const auto& ref : carKeysOtherThanSpawn)
         if (auto* button = ref.Get()) button->interactable = false;
     if (net::NetworkRunner* runner = item->Runner()) item->AssignProperAuthority(runner->LocalPlayer(), "", false);
+    item->KickEveryoneAndDespawn();
     UIStuff::ShowNotification(LangStrings::Get().notifVehicleRemoved);
     ShowCarLock(carUnlocked);
 }
@@ -434,14 +436,27 @@ plat::Routine UICaller::KickPeopleOutAfterASecond() {
     item->AssignProperAuthority(runner->LocalPlayer(), "", false);
     const plat::WaitSeconds second{1.0f};
     co_await second;
-    // Ejecting the other occupants and the key's animation come with the
-    // car seats and the car model.
+    item = car.Get();
+    if (!item) co_return;
+    const std::string& me = AccountInfo::Get().username;
+    plat::Transform* root = item->GetTransform().Parent();
+    plat::GameObject* holder = root ? root->gameObject : item->gameObject;
+    for (Player* seated : holder->GetComponentsInChildren<Player>(true))
+        if (seated->username.Get() != me)
+            seated->Rpc(&Player::RPC_EnterOrExitVehicle, false, plat::Ref<net::NetworkBehaviour>(item),
+                        static_cast<uint8_t>(seated->myPassengerNum.Get()), true, false, false);
+    if (root && root->gameObject->GetComponent<BuggyControl>())
+        if (auto* rootObject = root->gameObject->GetComponent<net::NetworkObject>()) CommonVars::Get().ourCar.Reset(rootObject);
 }
 
 plat::Routine UICaller::CarDespawnAndSpawn() {
     CommonVars& vars = CommonVars::Get();
     const plat::WaitSeconds second{1.0f};
-    if (vars.ourCar) co_await second;  // the old car goes first
+    if (Item* old = OurCarItem()) {
+        // The old car goes first, with everyone in it.
+        old->KickEveryoneAndDespawn();
+        co_await second;
+    }
 
     Player* me = vars.ourPlayer.Get();
     ObjectSpawner* spawner = FindObjectOfType<ObjectSpawner>(true);

@@ -151,7 +151,7 @@ void Inventory::OnUpdate() {
 
     if (input->horn && inVehicle && !hornCooldown && GetWorld().ActiveScene().name != "Level 3")
         Rpc(&Inventory::RPC_Horn);
-    if (inVehicle) return;
+    if (inVehicle || (own && own->wasInACar)) return;
     if (input->inventory && BackpackKey()) return;
     if (usingItem) return;
     if (GetWorld().GetInput().CursorVisible() && !InputManager::OnScreen()) return;
@@ -396,18 +396,25 @@ void Inventory::UseInPlace(Item& item) {
 }
 
 void Inventory::UseVehicle(Item& car) {
-    // The seats are taken by the player's vehicle code, which is not part of
-    // this build; only the refusals show.
     const LangStrings& s = LangStrings::Get();
+    Player* me = OwnPlayer();
+    if (!me || !HasInputAuthority()) return;
     if (car.hasADriver.Get()) {
-        bool free = false;
         for (size_t i = 1; i < car.seats.size(); ++i)
-            if (plat::Transform* seat = car.seats[i].Get(); seat && seat->ChildCount() == 2) free = true;
-        if (!free) UIStuff::ShowNotification(s.vehicleFullCapacityMessage);
+            if (plat::Transform* seat = car.seats[i].Get(); seat && seat->ChildCount() == 2) {
+                SetText(UIStuff::Get().actionText, "");
+                me->EnterOrExitVehicle(true, car, static_cast<uint8_t>(i));
+                return;
+            }
+        UIStuff::ShowNotification(s.vehicleFullCapacityMessage);
         return;
     }
-    if (car.access.Get() != AccountInfo::Get().username && car.access.Get() != "Unlocked")
+    if (car.access.Get() != AccountInfo::Get().username && car.access.Get() != "Unlocked") {
         UIStuff::ShowNotification(s.youAreNotTheOwnerMessage);
+        return;
+    }
+    SetText(UIStuff::Get().actionText, "");
+    me->EnterOrExitVehicle(true, car, 0);
 }
 
 }  // namespace game

@@ -11,7 +11,10 @@
 #include "game/core/ObjectSpawner.h"
 #include "game/core/Player.h"
 #include "game/core/UIStuff.h"
+#include "game/world/BuggyControl.h"
+#include "game/world/CarStuffSyncer.h"
 #include "game/world/Eye.h"
+#include "game/world/VehicleCamera.h"
 #include "game/world/Inventory.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
@@ -123,8 +126,11 @@ void Item::Spawned() {
     if (itemName == Items::ParticleEffect) myParticle.Reset(gameObject->GetComponentInChildren<plat::ParticleSystem>(true));
     if (itemName == Items::Vehicle) CarSetUp();
     else startingPos = GetTransform().Position();
-    // A driven car is brought up to date by the car sync, which is not part
-    // of this build yet.
+    // A driven car shows its driver's lights here; the driver's own client
+    // keeps the shared state.
+    if (itemName == Items::Vehicle && hasADriver.Get() && world.ActiveScene().name != "Level 3")
+        if (plat::Transform* root = GetTransform().Parent())
+            if (auto* lights = root->gameObject->GetComponent<CarStuffSyncer>()) lights->RPC_DriverEntered(true);
     if (!exitLevelisSet.Get() && isExit) DrawNextLevel();
     if (itemName == Items::Vehicle && HasStateAuthority()) {
         plat::Transform* parent = GetTransform().Parent();
@@ -310,13 +316,13 @@ void Item::UseDoor(Inventory* inventory) {
 bool Item::IsCarOfLocalPlayer(const plat::GameObject& other) const {
     Player* me = CommonVars::Get().ourPlayer.Get();
     if (!me || me->inAVehicle.Get().empty()) return false;
-    Item* car = other.GetComponentInChildren<Item>(true);
+    Item* car = other.GetComponent<Item>();
+    if (!car) car = other.GetComponentInChildren<Item>(true);
     if (!car) car = other.GetComponentInParent<Item>(true);
     if (!car || car->itemName != Items::Vehicle) return false;
-    // The car whose seat the local player sits in.
-    for (const auto& seat : car->seats)
-        if (plat::Transform* s = seat.Get(); s && s->gameObject->Name() == me->inAVehicle.Get()) return true;
-    return false;
+    // Only the very car the local player sits in; another of its model has
+    // seats of the same names.
+    return me->TheCarImIn() == static_cast<PlayerVehicle*>(car);
 }
 
 void Item::OnTriggerEnter(plat::Collider& other) {
@@ -406,6 +412,5 @@ float Item::ClampCharge(Items kind, float value) {
 
 float Item::SafeCharge() const { return ClampCharge(itemName, charge.Get()); }
 
-void Item::AssignProperAuthority(plat::net::PlayerRef, std::string, bool) {}
 
 }  // namespace game

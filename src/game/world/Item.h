@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/PlayerVehicle.h"
 #include "game/core/SpawnerItem.h"
 #include "game/world/Items.h"
 #include "platform/audio/AudioSource.h"
@@ -25,7 +26,7 @@ namespace game {
 class Inventory;
 class Player;
 
-class Item : public plat::net::NetworkBehaviour, public SpawnerItem {
+class Item : public plat::net::NetworkBehaviour, public SpawnerItem, public PlayerVehicle {
 public:
     Item();
 
@@ -121,9 +122,36 @@ public:
     // The terminal whose view is on at this peer, if any.
     static Item* TerminalInUse();
 
-    // The car's authority hand-off; cars are not built yet, so this does
-    // nothing.
-    void AssignProperAuthority(plat::net::PlayerRef inputAuth, std::string reason, bool force);
+    // ---- cars ----
+    // The driver takes the car (on) or leaves it: a "Free" car's owner, the
+    // speed, the driver flag, the lights on every peer and the car model's
+    // controls here; with assignAuth the local driver takes the car.
+    void UpdateVehiclePhysics(bool on, plat::net::PlayerRef theRef, std::string driverUsername,
+                              bool assignAuth) override;
+    // Only on the client whose player is `toWho`: takes both objects of the
+    // car 1 s and again 3 s later.
+    void AssignProperAuthority(plat::net::PlayerRef toWho, std::string driverUsername, bool hasDriver) override;
+    plat::Routine AssignAuth(plat::net::PlayerRef toWho, bool hasDriver, std::string driverUsername);
+    // Every seated player out, then this client takes the car and removes it.
+    void KickEveryoneAndDespawn() override;
+    // A car whose root's name says "Free" belongs to whoever drives it.
+    bool IsFreeCar() const;
+    // The car root (the item's parent) and its parts.
+    plat::net::NetworkObject* CarRootObject() const;
+    static constexpr int kSeatedPlayerChild = 2;
+
+    // What a seated player asks of its car.
+    const std::vector<plat::Ref<plat::Transform>>& Seats() const override { return seats; }
+    const std::vector<plat::Ref<plat::Transform>>& Doors() const override { return doors; }
+    plat::AudioSource* DoorSound() const override { return carDoor.Get(); }
+    plat::AudioSource* IdleEngine() const override;
+    plat::GameObject* CinematicCamera() const override { return cinematicCamera.Get(); }
+    plat::Rigidbody* CarBody() const override { return carBody.Get(); }
+    plat::Transform* CarRoot() const override { return GetTransform().Parent(); }
+    std::string OwnerName() const override { return ownerName.Get(); }
+    float CarSpeed() const override { return carSpeed.Get(); }
+    plat::net::NetworkBehaviour& AsBehaviour() override { return *this; }
+    void TakeVehicleCamera(bool on) override;
 
     // ---- what the spawner asks ----
     Items ItemKind() const override { return itemName; }

@@ -5,6 +5,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 
 namespace plat {
 
@@ -15,6 +16,7 @@ void RegisterPhysicsTypes(TypeRegistry& types) {
     types.Register<MeshCollider>("MeshCollider");
     types.Register<Rigidbody>("Rigidbody");
     types.Register<CharacterController>("CharacterController");
+    types.Register<WheelCollider>("WheelCollider");
 }
 
 }  // namespace plat

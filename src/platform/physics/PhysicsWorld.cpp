@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
+#include "platform/physics/WheelAction.h"
 
 namespace plat {
 
@@ -84,6 +85,7 @@ struct PhysicsWorld::FilterInfo {
     bool triggers = false;       // trigger volumes count
     bool queries = false;        // only colliders hit by queries
     const CharacterController* ignore = nullptr;
+    const Rigidbody* ignoreBody = nullptr;  // its colliders are not hit
 };
 
 struct PhysicsWorld::Bullet {
@@ -244,6 +246,9 @@ PhysicsWorld::PhysicsWorld(World& w) : world(w), impl(std::make_unique<Bullet>()
 
 PhysicsWorld::~PhysicsWorld() {
     world.RemoveSystem(this);
+    for (auto& a : wheelActions) impl->dynamics.removeAction(a.get());
+    wheelActions.clear();
+    for (WheelCollider* w : wheels) w->physics = nullptr;
     for (Collider* c : colliders) {
         Unplace(*c, false);
         c->physics = nullptr;
@@ -320,6 +325,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     bodies.insert(at, &b);
     b.compoundDirty = true;
     attachmentsDirty = true;
+    wheelsDirty = true;
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
@@ -335,6 +341,47 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     std::erase(bodies, &b);
     b.physics = nullptr;
     attachmentsDirty = true;
+    wheelsDirty = true;
+    // No action may keep the body once it is gone.
+    for (auto& a : wheelActions) {
+        a->Forget(&b);
+        if (a->Body() == &b) {
+            impl->dynamics.removeAction(a.get());
+            a.reset();
+        }
+    }
+    std::erase(wheelActions, nullptr);
+}
+
+void PhysicsWorld::Register(WheelCollider& w) {
+    w.physics = this;
+    wheels.push_back(&w);
+    wheelsDirty = true;
+}
+
+void PhysicsWorld::Unregister(WheelCollider& w) {
+    std::erase(wheels, &w);
+    for (auto& a : wheelActions) std::erase(a->wheels, &w);
+    w.physics = nullptr;
+    wheelsDirty = true;
+}
+
+void PhysicsWorld::SyncWheelActions() {
+    if (!wheelsDirty) return;
+    wheelsDirty = false;
+    for (auto& a : wheelActions) impl->dynamics.removeAction(a.get());
+    wheelActions.clear();
+    for (WheelCollider* w : wheels) {
+        Rigidbody* body = w->AttachedRigidbody();
+        if (!body || body->physics != this) continue;
+        auto at = std::find_if(wheelActions.begin(), wheelActions.end(), [&](auto& a) { return a->Body() == body; });
+        if (at == wheelActions.end()) {
+            wheelActions.push_back(std::make_unique<WheelAction>(*this, *body));
+            impl->dynamics.addAction(wheelActions.back().get());
+            at = wheelActions.end() - 1;
+        }
+        (*at)->wheels.push_back(w);
+    }
 }
 
 void PhysicsWorld::Register(CharacterController& k) {
@@ -346,6 +393,7 @@ void PhysicsWorld::Register(CharacterController& k) {
                                });
     controllers.insert(at, &k);
     attachmentsDirty = true;
+    wheelsDirty = true;
 }
 
 void PhysicsWorld::Unregister(CharacterController& k) {
@@ -699,6 +747,7 @@ void PhysicsWorld::OnFixedStepPhase() { Simulate(world.GetTime().FixedDeltaTime(
 
 void PhysicsWorld::PreTick(btDynamicsWorld* dynamics, float) {
     auto* self = static_cast<PhysicsWorld*>(dynamics->getWorldUserInfo());
+    for (auto& a : self->wheelActions) a->ApplyPending();
     for (Rigidbody* b : self->bodies)
         if (b->inWorld) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
 }
@@ -706,6 +755,7 @@ void PhysicsWorld::PreTick(btDynamicsWorld* dynamics, float) {
 void PhysicsWorld::Simulate(float dt) {
     SyncTransforms();
     SyncLayers();
+    SyncWheelActions();
     for (Rigidbody* b : bodies) {
         if (!b->inWorld) continue;
         btRigidBody& rb = *b->body;
@@ -796,6 +846,7 @@ bool PhysicsWorld::Accepts(const Collider& c, const FilterInfo& f) const {
     if (c.isTrigger && !f.triggers) return false;
     if (f.queries && !c.hitByQueries) return false;
     if (f.ignore && c.placedController == f.ignore) return false;
+    if (f.ignoreBody && c.placedBody == f.ignoreBody) return false;
     const int layer = c.gameObject->Layer();
     return layer >= 0 && layer < 32 && ((f.mask >> layer) & 1u);
 }
@@ -980,6 +1031,14 @@ std::optional<RaycastHit> PhysicsWorld::RaycastSolid(Vector3 origin, Vector3 dir
     FilterInfo f;
     f.mask = mask;
     f.ignore = ignore;
+    return RayQuery(origin, direction, maxDistance, f);
+}
+
+std::optional<RaycastHit> PhysicsWorld::RaycastForWheel(Vector3 origin, Vector3 direction, float maxDistance,
+                                                        uint32_t mask, const Rigidbody* own) {
+    FilterInfo f;
+    f.mask = mask;
+    f.ignoreBody = own;
     return RayQuery(origin, direction, maxDistance, f);
 }
 

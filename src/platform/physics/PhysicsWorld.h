@@ -22,11 +22,14 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 
 class btCollisionObject;
 class btDynamicsWorld;
 
 namespace plat {
+
+class WheelAction;
 
 enum class QueryTriggers { Ignore, Include };
 
@@ -99,6 +102,8 @@ private:
     friend class Collider;
     friend class Rigidbody;
     friend class CharacterController;
+    friend class WheelCollider;
+    friend class WheelAction;
     struct Bullet;
 
     // Capsule queries for the character controller; `pivot` is the bottom
@@ -109,6 +114,10 @@ private:
     // A ray against the same solid colliders.
     std::optional<RaycastHit> RaycastSolid(Vector3 origin, Vector3 direction, float maxDistance, uint32_t mask,
                                            const CharacterController* ignore);
+    // A wheel's suspension ray: solid colliders of the wheel layers, not
+    // those of the wheel's own body.
+    std::optional<RaycastHit> RaycastForWheel(Vector3 origin, Vector3 direction, float maxDistance, uint32_t mask,
+                                              const Rigidbody* own);
     // Whether a simulated body's bounds reach into the box.
     bool AnyBodyOverlaps(Vector3 min, Vector3 max) const;
     // Push-out vectors, one per penetrating collider, deepest contact each.
@@ -134,6 +143,11 @@ private:
     void Unregister(Rigidbody& b);
     void Register(CharacterController& k);
     void Unregister(CharacterController& k);
+    void Register(WheelCollider& w);
+    void Unregister(WheelCollider& w);
+    // One action per body with wheels, made again when wheels or bodies come
+    // and go.
+    void SyncWheelActions();
     void BodyChanged(Rigidbody& b);
     void ShiftCenterOfMass(Rigidbody& b, Vector3 local);
     std::optional<RaycastHit> RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const FilterInfo& f);
@@ -183,6 +197,9 @@ private:
     std::vector<Collider*> volumes;    // placed trigger volumes, by id
     std::vector<Rigidbody*> bodies;
     std::vector<CharacterController*> controllers;
+    std::vector<WheelCollider*> wheels;  // in registration order
+    std::vector<std::unique_ptr<WheelAction>> wheelActions;
+    bool wheelsDirty = false;
     bool attachmentsDirty = false;
     bool syncing = false;
     std::vector<TriggerPair> triggerPairs;  // sorted by (triggerId, otherId)

@@ -88,6 +88,7 @@ public:
 private:
     friend class PhysicsWorld;
     friend class Collider;
+    friend class WheelAction;
     float mass = 1;
     bool isKinematic = false;
     bool useGravity = true;

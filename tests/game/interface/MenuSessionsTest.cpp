@@ -184,8 +184,8 @@ TEST_F(MenuTest, ABannedAccountCannotStartPublicPlayOrTheSocialSpace) {
     }
 }
 
-// The car key changes the lock only where this client holds the car; a
-// client that never gets the car writes nothing and claims nothing.
+// The car key changes the lock once this client holds the car, which the key
+// asks for first.
 TEST_F(MenuTest, TheCarKeyLocksOnlyACarThisClientHolds) {
     Peer& a = AddPeer("alice");
     Peer& b = AddPeer("bob");
@@ -241,18 +241,18 @@ TEST_F(MenuTest, TheCarKeyLocksOnlyACarThisClientHolds) {
     EXPECT_EQ(toast(a), s.notifVehicleUnlocked);
     ASSERT_TRUE(RunUntil(b, [&] { return itemOn(b)->access.Get() == "Unlocked"; }));
 
-    // Bob's client never gets Alice's car.
+    // Bob's key asks for the car first: once his client holds it, the lock
+    // is his to change, and Alice's copy follows.
     game::Item* bobsCopy = itemOn(b);
     game::CommonVars::Get().ourCar.Reset(bobsCopy->Object());
     game::UICaller* bobsKey = hubOf(b);
-    b.world->GetLog().ClearRecorded();
     bobsKey->CarLockUnlock();
     Frames(300);
-    EXPECT_EQ(itemOn(b)->access.Get(), "Unlocked");
-    EXPECT_EQ(itemOn(a)->access.Get(), "Unlocked");
-    EXPECT_NE(toast(b), s.notifVehicleLocked);
     b.world->MakeCurrent();
-    EXPECT_TRUE(b.world->GetLog().Contains(plat::LogLevel::Warning, "this client never got the car"));
+    EXPECT_TRUE(itemOn(b)->HasStateAuthority());
+    EXPECT_EQ(itemOn(b)->access.Get(), "bob");
+    EXPECT_EQ(toast(b), s.notifVehicleLocked);
+    ASSERT_TRUE(RunUntil(a, [&] { return itemOn(a)->access.Get() == "bob"; }));
 }
 
 }  // namespace

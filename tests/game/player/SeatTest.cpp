@@ -34,6 +34,9 @@ TEST_F(PlayerSessionTest, StandingUpPutsThePlayerBackWhereItGotInWithItsControls
     EXPECT_FALSE(alice->kcc->Enabled());
     EXPECT_FALSE(alice->controllerKCC->Enabled());
 
+    // Getting out picks the door to stand at (here, where she got in).
+    alice->carDoorPos = door;
+    alice->carDoorRot = Quaternion::Euler(0, 300, 0);
     alice->inAVehicle = "";
     cluster.Step(4);
     EXPECT_EQ(me.Parent(), game::CommonVars::Get().playersParent.Get());

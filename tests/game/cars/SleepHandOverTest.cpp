@@ -1,0 +1,304 @@
+// The sleep in a car of "Level 3": the driver's sleep key ends the round of
+// everyone in that car, and in "Level 69" the driver wakes up at the wheel of
+// a car of the same model with the passenger back in its seat. The two levels
+// are "Level 0" as it ships, renamed, with car spawn points and the car.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "apps/backend/BackendFixture.h"
+#include "apps/backend/LocalBackend.h"
+#include "apps/backend/TestDeployment.h"
+#include "game/account/BackendSettings.h"
+#include "game/core/AccountInfo.h"
+#include "game/core/CommonVars.h"
+#include "game/core/NetCallbacks.h"
+#include "game/core/ObjectSpawner.h"
+#include "game/core/Player.h"
+#include "game/core/PlayerVehicle.h"
+#include "game/core/SessionIdentity.h"
+#include "game/world/BuggyControl.h"
+#include "game/world/Item.h"
+#include "platform/core/World.h"
+#include "platform/net/Cluster.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "support/GameWorld.h"
+#include "support/SessionArgs.h"
+
+namespace {
+
+namespace net = plat::net;
+using game::CommonVars;
+using game::Player;
+using plat::KeyCode;
+
+constexpr const char* kCar = "Templates/Vehicles/Free Corvand Motors Vizoziv.json";
+
+plat::Json ReadContentJson(const std::string& path) {
+    std::ifstream in(std::string(CONTENT_DIR) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return plat::Json::parse(text.str());
+}
+
+// "Level 0" renamed, with two car spawn points on its open floor and the
+// free car as its only car template.
+plat::Json CarLevel(const std::string& name) {
+    plat::Json scene = ReadContentJson("Scenes/Levels/Level 0.scene");
+    scene["scene"] = name;
+    for (auto& o : scene["objects"]) {
+        if (o.value("name", "") != "GameManager") continue;
+        for (auto& c : o["components"])
+            if (c["type"] == "ObjectSpawner") {
+                c["fields"]["vehicles"] = plat::Json::array({{{"template", kCar}}});
+                c["fields"]["vehicleSpawnPoints"] = plat::Json::array({{{"ref", 900}}, {{"ref", 901}}});
+            }
+    }
+    scene["objects"].push_back({{"id", 900}, {"name", "Car Point 1"}, {"transform", {{"p", {0, 0.3, -8}}}}});
+    scene["objects"].push_back({{"id", 901}, {"name", "Car Point 2"}, {"transform", {{"p", {8, 0.3, -2}}}}});
+    return scene;
+}
+
+struct Peer {
+    std::string user;
+    std::unique_ptr<plat::World> world;
+    plat::Ref<net::NetworkRunner> runner;
+    template <class F>
+    auto In(F&& f) {
+        plat::CurrentWorldScope scope(*world);
+        return f();
+    }
+    Player* Mine() {
+        plat::CurrentWorldScope scope(*world);
+        return CommonVars::Get().ourPlayer.Get();
+    }
+    std::string Seat() {
+        return In([&] { return Mine() ? Mine()->inAVehicle.Get() : std::string("<no player>"); });
+    }
+};
+
+class SleepHandOver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        server = testing_support::StartLocalBackend(&error);
+        ASSERT_TRUE(server) << error;
+    }
+    void TearDown() override {
+        peers.clear();
+        testing_support::StopLocalBackend(server);
+    }
+
+    Peer& AddPeer(const std::string& user, const std::string& car) {
+        auto p = std::make_unique<Peer>();
+        p->user = user;
+        p->world = testing_support::MakeGameWorld(peers.size() + 1);
+        cluster.Add(*p->world);
+        backend::Account record;
+        record.id = "id-" + user;
+        record.username = user;
+        record.rank = "5000";
+        record.inventory = "0&0&0&0&0&100";
+        EXPECT_TRUE(server->Seed(record));
+        plat::CurrentWorldScope scope(*p->world);
+        EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
+                                                     testing_support::kTestCosts));
+        game::AccountInfo& account = game::AccountInfo::Get();
+        account.id = record.id;
+        account.username = user;
+        account.rank = "5";
+        account.inventory = record.inventory;
+        account.equipped_skins = {"M,red,red,red,red,red,None", "Gold", "Neon", car};
+        for (const char* level : {"Level 3", "Level 69"})
+            p->world->GetAssets().PutJson(std::string("Scenes/Test/") + level + ".scene", CarLevel(level));
+        peers.push_back(std::move(p));
+        return *peers.back();
+    }
+
+    // The peer's world loads the level and joins its session; true once its
+    // player stands in the level.
+    void Join(Peer& p, const std::string& level) {
+        {
+            plat::CurrentWorldScope scope(*p.world);
+            plat::World& w = *p.world;
+            if (net::NetworkRunner* old = p.runner.Get()) {
+                old->Shutdown();
+                w.Destroy(old->gameObject);
+            }
+            ASSERT_TRUE(w.LoadSceneFileNow("Scenes/Test/" + level + ".scene"));
+            auto* holder = w.CreateGameObject("Runner");
+            w.MarkPersistent(holder);
+            auto* callbacks = holder->AddComponent<game::NetCallbacks>();
+            auto* runner = holder->AddComponent<net::NetworkRunner>();
+            runner->AddCallbacks(callbacks);
+            runner->SetProvideInput(true);
+            runner->SetLocalIdentity(game::MakeIdentity(p.user, "5", false, false));
+            p.runner.Reset(runner);
+            CommonVars::Get().netRunner = p.runner;
+            w.Step(1);
+            (void)runner->StartGame(testing_support::SharedArgs(p.user, level + " room"));
+        }
+        ASSERT_TRUE(cluster.RunUntil([&] { return p.runner->IsInSession() && p.Mine() && p.Mine()->IsEntered(); }, 900))
+            << p.user << " did not get into " << level;
+    }
+
+    void Seconds(double s) { testing_support::StepSeconds(cluster, s); }
+    void Tap(Peer& p, KeyCode key) {
+        p.In([&] { p.world->GetInput().QueueTap(key); });
+        cluster.Step(8);
+    }
+
+    // Moves the mouse until the peer's camera looks at `target`.
+    bool LookAt(Peer& p, plat::Vector3 target) {
+        for (int i = 0; i < 600; ++i) {
+            const auto [pitchError, yawError] = p.In([&] {
+                const plat::Transform& cam = *p.Mine()->GetTransform().Find("Camera Root/Look Root/Player Camera");
+                const plat::Vector3 want = (target - cam.Position()).Normalized();
+                const plat::Vector3 f = cam.Forward();
+                const float pitch = std::asin(std::clamp(want.y, -1.0f, 1.0f)) - std::asin(std::clamp(f.y, -1.0f, 1.0f));
+                const float yaw = std::atan2(want.x, want.z) - std::atan2(f.x, f.z);
+                return std::pair{pitch, yaw};
+            });
+            if (std::abs(pitchError) < 0.02f && std::abs(yawError) < 0.02f) return true;
+            const float dy = std::clamp(pitchError * 20.0f, -3.0f, 3.0f);
+            const float dx = std::clamp(-yawError * 20.0f, -3.0f, 3.0f);
+            p.In([&] { p.world->GetInput().QueueMouseDelta({-dx, dy}); });
+            cluster.Step(1);
+        }
+        return false;
+    }
+
+    // The peer's car under "VehiclesParent" (the only one in these tests).
+    static game::Item* TheCar(Peer& p) {
+        return p.In([&]() -> game::Item* {
+            for (game::Item* i : p.world->FindObjectsOfType<game::Item>())
+                if (i->itemName == game::Items::Vehicle) return i;
+            return nullptr;
+        });
+    }
+    // Seats the peer's player through the use key, as the player would from
+    // beside the car, looking at it.
+    void GetIn(Peer& p, float side) {
+        game::Item* car = TheCar(p);
+        ASSERT_NE(car, nullptr);
+        const plat::Vector3 at = p.In([&] { return car->GetTransform().Parent()->Position(); });
+        p.In([&] {
+            p.Mine()->TeleportTo({at.x + side * 2.2f, 0.15f, at.z},
+                                 plat::Quaternion::LookRotation(plat::Vector3{-side, 0, 0}));
+        });
+        cluster.Step(10);
+        ASSERT_TRUE(LookAt(p, at + plat::Vector3{side * 0.9f, 0.9f, 0}));
+        Tap(p, KeyCode::E);
+    }
+
+    std::unique_ptr<backend::LocalBackend> server;
+    net::Cluster cluster;
+    std::vector<std::unique_ptr<Peer>> peers;
+};
+
+// The car, driven: its driver's own, with a driver.
+void PlayerVehicleCheck(game::PlayerVehicle* car) {
+    ASSERT_NE(car, nullptr);
+    auto* item = dynamic_cast<game::Item*>(car);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ownerName.Get(), "driver");
+    EXPECT_TRUE(item->hasADriver.Get());
+}
+
+TEST_F(SleepHandOver, TheDriversSleepInLevel3WakesBothSeatedInLevel69) {
+    Peer& driver = AddPeer("driver", "Free Corvand Motors Vizoziv");
+    Peer& rider = AddPeer("rider", "No Car Default");
+    Join(driver, "Level 3");
+    Join(rider, "Level 3");
+    ASSERT_TRUE(cluster.RunUntil([&] { return driver.Mine()->gameStarted.Get() && rider.Mine()->gameStarted.Get(); },
+                                 60 * 20));
+    Seconds(2);  // the driver's car comes with the round
+    ASSERT_NE(TheCar(driver), nullptr);
+    GetIn(driver, -1);
+    ASSERT_EQ(driver.Seat(), "Driver Seat");
+    Seconds(3.5);
+    GetIn(rider, 1);
+    ASSERT_EQ(rider.Seat(), "Front Passenger Seat");
+
+    // A passenger cannot put the car to sleep.
+    Tap(rider, KeyCode::F);
+    rider.In([&] { EXPECT_FALSE(CommonVars::Get().died); });
+    Tap(driver, KeyCode::F);
+    for (Peer* p : {&driver, &rider}) {
+        SCOPED_TRACE(p->user);
+        p->In([&] {
+            CommonVars& vars = CommonVars::Get();
+            EXPECT_TRUE(vars.died) << "the round is won";
+            EXPECT_EQ(vars.nextLevel, "Scenes/Levels/Level 69");
+            EXPECT_EQ(vars.carModelISleptIn, "Free Corvand Motors Vizoziv(Clone)");
+            EXPECT_EQ(vars.carOwnerISleptIn, "driver");
+        });
+    }
+    EXPECT_EQ(driver.In([] { return CommonVars::Get().carSeatISleptIn; }), 0);
+    EXPECT_EQ(rider.In([] { return CommonVars::Get().carSeatISleptIn; }), 1);
+
+    Join(driver, "Level 69");
+    Seconds(1);
+    Join(rider, "Level 69");
+    Seconds(2);
+    EXPECT_EQ(driver.Seat(), "Driver Seat");
+    EXPECT_EQ(rider.Seat(), "Front Passenger Seat");
+    game::Item* driversCar = TheCar(driver);
+    ASSERT_NE(driversCar, nullptr);
+    driver.In([&] {
+        EXPECT_EQ(static_cast<game::PlayerVehicle*>(driversCar), driver.Mine()->TheCarImIn());
+        EXPECT_FALSE(driver.Mine()->gameStarted.Get()) << "the wake-up holds the round for a few seconds";
+    });
+    const net::NetworkId carId = driver.In([&] { return driversCar->Object()->Id(); });
+    rider.In([&] {
+        Player* me = rider.Mine();
+        ASSERT_NE(me->TheCarImIn(), nullptr);
+        plat::Transform* root = me->TheCarImIn()->CarRoot();
+        EXPECT_EQ(root->gameObject->Name(), "Free Corvand Motors Vizoziv(Clone)");
+        EXPECT_EQ(me->TheCarImIn()->AsBehaviour().Object()->Id(), carId) << "the driver's car, not one of its own";
+    });
+    Seconds(7);
+    driver.In([&] {
+        EXPECT_TRUE(driver.Mine()->gameStarted.Get());
+        auto* car = driversCar->GetTransform().Parent()->gameObject->GetComponent<game::BuggyControl>();
+        EXPECT_TRUE(car->activeControl) << "the driver's engine runs once the wake-up is over";
+    });
+    Seconds(3.5);
+    rider.In([&] {
+        PlayerVehicleCheck(rider.Mine()->TheCarImIn());
+    });
+}
+
+TEST_F(SleepHandOver, APassengerWhoseDriverNeverComesDrivesAFreeCarAfterTenSeconds) {
+    Peer& rider = AddPeer("rider", "No Car Default");
+    rider.In([] {
+        CommonVars& vars = CommonVars::Get();
+        vars.carModelISleptIn = "Free Corvand Motors Vizoziv(Clone)";
+        vars.carOwnerISleptIn = "driver";
+        vars.carSeatISleptIn = 1;
+    });
+    Join(rider, "Level 69");
+    Seconds(2);
+    EXPECT_EQ(rider.Seat(), "");
+    EXPECT_EQ(TheCar(rider), nullptr);
+    Seconds(10);
+    EXPECT_EQ(rider.Seat(), "Driver Seat") << "at the wheel of its own free car";
+    game::Item* car = TheCar(rider);
+    ASSERT_NE(car, nullptr);
+    Seconds(11);
+    rider.In([&] {
+        EXPECT_TRUE(rider.Mine()->gameStarted.Get());
+        EXPECT_TRUE(car->GetTransform().Parent()->gameObject->GetComponent<game::BuggyControl>()->activeControl);
+        EXPECT_EQ(car->ownerName.Get(), "rider");
+    });
+}
+
+}  // namespace
