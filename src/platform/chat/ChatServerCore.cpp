@@ -1,5 +1,7 @@
 #include "platform/chat/ChatServerCore.h"
 
+#include "platform/core/Files.h"
+
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -329,7 +331,9 @@ void ChatServerCore::Report(Conn& c, const Json& j) {
         host.log("chat: the report file is full; a report was not stored");
         return;
     }
-    std::ofstream(path, std::ios::app) << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+    // One write of the whole line, so a reader never sees half a report.
+    const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::ofstream(path, std::ios::app).write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void ChatServerCore::SetName(ConnId id, Conn& c, const Json& j) {
@@ -413,14 +417,14 @@ void ChatServerCore::SaveUsers() const {
     if (settings.dataDir.empty()) return;
     Json u = Json::object();
     for (auto& [user, display] : displayIds) u[user] = display;
-    std::ofstream(std::filesystem::path(settings.dataDir) / "chat-users.json") << u.dump();
+    (void)files::WriteAllAtomic((std::filesystem::path(settings.dataDir) / "chat-users.json").string(), u.dump());
 }
 
 void ChatServerCore::SavePending() const {
     if (settings.dataDir.empty()) return;
     Json w = Json::array();
     for (auto& p : pending) w.push_back({{"recipientUserId", p.recipientUserId}, {"whisper", ToJson(p.whisper)}});
-    std::ofstream(std::filesystem::path(settings.dataDir) / "chat-whispers.json") << w.dump();
+    (void)files::WriteAllAtomic((std::filesystem::path(settings.dataDir) / "chat-whispers.json").string(), w.dump());
 }
 
 }  // namespace plat::chat

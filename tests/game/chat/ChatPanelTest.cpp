@@ -3,6 +3,9 @@
 // refusals, and the connection's life across scenes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "ChatFixture.h"
 #include "game/core/LangStrings.h"
 #include "game/interface/ChatInputFieldBehavior.h"
@@ -92,10 +95,15 @@ TEST_F(ChatSessionTest, AReportFromTheBubblesButtonReachesTheServer) {
         EXPECT_FALSE(ui.Visible(overlay));
     }
     const std::string reports = dir + "/chat-reports.jsonl";
-    ASSERT_TRUE(Until(b, [&] { return std::filesystem::exists(reports); }));
-    std::ifstream in(reports);
+    // The service writes on its own thread: wait for a whole line.
     std::string line;
-    std::getline(in, line);
+    ASSERT_TRUE(Until(b, [&] {
+        std::ifstream in(reports);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty() || text.back() != '\n') return false;
+        line = text.substr(0, text.find('\n'));
+        return true;
+    }));
     auto j = plat::Json::parse(line);
     EXPECT_EQ(j["description"], "not nice");
     EXPECT_EQ(j["message"]["content"], "something rude");
