@@ -86,6 +86,7 @@ struct PhysicsWorld::FilterInfo {
     bool queries = false;        // only colliders hit by queries
     const CharacterController* ignore = nullptr;
     const Rigidbody* ignoreBody = nullptr;  // its colliders are not hit
+    bool anyHit = false;         // the first accepted hit ends the query (no closest hit needed)
 };
 
 struct PhysicsWorld::Bullet {
@@ -126,7 +127,9 @@ struct PhysicsWorld::Bullet {
             hit = c;
             normal = normalInWorldSpace ? r.m_hitNormalLocal
                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
+            // Shortening the ray to nothing stops the traversal.
+            if (f.anyHit) m_closestHitFraction = 0;
+            return m_closestHitFraction;
         }
     };
 
@@ -1000,7 +1003,9 @@ std::optional<RaycastHit> PhysicsWorld::RayQuery(Vector3 origin, Vector3 directi
                                                  const FilterInfo& f) {
     const Vector3 dir = direction.Normalized();
     if (dir == Vector3::Zero() || !(maxDistance > 0)) return std::nullopt;
-    const float reach = std::min(maxDistance, kMaxRayLength) + 1e-4f;
+    // A little past the end, so that a hit exactly there is found; a query
+    // that takes any hit has no distance to compare afterwards.
+    const float reach = std::min(maxDistance, kMaxRayLength) + (f.anyHit ? 0.0f : 1e-4f);
     Bullet::RayCallback cb(*this, f, origin);
     impl->dynamics.rayTest(ToBt(origin), ToBt(origin + dir * reach), cb);
     if (!cb.hit) return std::nullopt;
@@ -1046,7 +1051,14 @@ bool PhysicsWorld::Linecast(Vector3 from, Vector3 to, LayerMask mask, RaycastHit
     const Vector3 d = to - from;
     const float length = d.Magnitude();
     if (length <= kLinecastEndSlop) return false;
-    auto h = Raycast(from, d, length - kLinecastEndSlop, mask, triggers);
+    SyncTransforms();
+    FilterInfo f;
+    f.mask = mask.value;
+    f.triggers = triggers == QueryTriggers::Include;
+    f.queries = true;
+    // Without a hit to report, whether anything is in the way is enough.
+    f.anyHit = hit == nullptr;
+    auto h = RayQuery(from, d, length - kLinecastEndSlop, f);
     if (h && hit) *hit = *h;
     return h.has_value();
 }
