@@ -86,7 +86,7 @@ void ChatInputFieldBehavior::ToggleWithChatKey() {
     }
 }
 
-void ChatInputFieldBehavior::OnUpdate() {
+void ChatInputFieldBehavior::OnLateUpdate() {
     CommonVars& vars = CommonVars::Get();
     InputManager* input = vars.inputManager.Get();
     plat::ui::InputField* field = inputField.Get();

@@ -23,7 +23,10 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
-    void OnUpdate() override;
+    // After every update of the frame, so that the input manager has read
+    // this frame's keys whichever of the two started first (a chat panel kept
+    // from the menu starts before the level's input manager).
+    void OnLateUpdate() override;
 
     void Submit();
     void FocusLost();

@@ -213,7 +213,13 @@ TEST(ClientScreenshotTest, StartupAndLevelZeroRender) {
         std::string cmd = std::string("\"") + VAYLE_CLIENT + "\" --scene \"" + scene + "\" --frames " + std::to_string(frames) +
                           " --size 640x360 --data \"" + (dir / "data").string() + "\" --screenshot \"" + (dir / file).string() +
                           "\" > \"" + (dir / (file + ".log")).string() + "\" 2>&1";
-        return std::system(cmd.c_str());
+        const int status = std::system(cmd.c_str());
+        if (status != 0) {
+            // What the client said, for the failure message.
+            std::ifstream log(dir / (file + ".log"));
+            ADD_FAILURE() << scene << " ended with " << status << ":\n" << log.rdbuf();
+        }
+        return status;
     };
     auto load = [&](const std::string& file) {
         RgbaImage image;
