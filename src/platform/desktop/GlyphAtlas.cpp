@@ -65,11 +65,20 @@ void GlyphAtlas::BeginFrame() {
 }
 
 const AtlasGlyph& GlyphAtlas::Get(const std::string& file, int pixelSize, bool bold, char32_t cp) {
+    return Load(file, pixelSize, bold, static_cast<uint32_t>(cp), false);
+}
+
+const AtlasGlyph& GlyphAtlas::GetIndexed(const std::string& file, int pixelSize, bool bold, uint32_t glyphIndex) {
+    return Load(file, pixelSize, bold, glyphIndex, true);
+}
+
+const AtlasGlyph& GlyphAtlas::Load(const std::string& file, int pixelSize, bool bold, uint32_t id, bool byIndex) {
     std::string key = file;
     key += '\n';
     key += std::to_string(pixelSize);
     key += bold ? 'b' : 'r';
-    key += std::to_string(static_cast<uint32_t>(cp));
+    if (byIndex) key += '#';
+    key += std::to_string(id);
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
     AtlasGlyph g;
@@ -77,7 +86,7 @@ const AtlasGlyph& GlyphAtlas::Get(const std::string& file, int pixelSize, bool b
     if (f->face && pixelSize > 0 && pixelSize < 512) {
         FT_Face face = f->face;
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
-        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, cp), FT_LOAD_DEFAULT) == 0) {
+        if (FT_Load_Glyph(face, byIndex ? id : FT_Get_Char_Index(face, id), FT_LOAD_DEFAULT) == 0) {
             if (bold) FT_GlyphSlot_Embolden(face->glyph);
             if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
                 const FT_Bitmap& bm = face->glyph->bitmap;

@@ -29,6 +29,8 @@ public:
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
     const AtlasGlyph& Get(const std::string& fontFile, int pixelSize, bool bold, char32_t codePoint);
+    // The same by the font's glyph index, for shaped text.
+    const AtlasGlyph& GetIndexed(const std::string& fontFile, int pixelSize, bool bold, uint32_t glyphIndex);
     // The face's ascender in ems (0 when the file cannot be opened).
     float Ascender(const std::string& fontFile);
     // The GL texture, with every glyph rasterised so far.
@@ -39,6 +41,7 @@ public:
 private:
     struct Face;
     Face* FaceOf(const std::string& file);
+    const AtlasGlyph& Load(const std::string& file, int pixelSize, bool bold, uint32_t id, bool byIndex);
     void Clear();
 
     Log& log;

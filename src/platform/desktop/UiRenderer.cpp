@@ -233,21 +233,28 @@ void UiRenderer::DrawText(const ui::Text& text, const Matrix4& m, const Rect& r,
             Color c = run.style.color * tint;
             c.a *= groupAlpha;
             int pixelSize = static_cast<int>(std::lround(run.style.size * unit));
-            float pen = left + run.x;
-            for (char32_t cp : run.glyphs) {
-                const AtlasGlyph& g = atlas.Get(font->File(), pixelSize, run.style.bold, cp);
+            auto place = [&](const AtlasGlyph& g, float pen, float base) {
                 if (g.valid && worldOut) {
                     float x0 = pen + static_cast<float>(g.left) / unit, x1 = x0 + static_cast<float>(g.width) / unit;
-                    float y0 = baseline + static_cast<float>(g.top) / unit, y1 = y0 - static_cast<float>(g.height) / unit;
+                    float y0 = base + static_cast<float>(g.top) / unit, y1 = y0 - static_cast<float>(g.height) / unit;
                     Quad q{{Apply(m, {x0, y1}), Apply(m, {x1, y1}), Apply(m, {x1, y0}), Apply(m, {x0, y0})},
                            {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}}};
                     AddQuad(q, atlas.Texture(), c);
                 } else if (g.valid) {
-                    Vector3 at = Apply(m, {pen, baseline});
+                    Vector3 at = Apply(m, {pen, base});
                     Vector2 a = ToList({at.x + static_cast<float>(g.left), at.y + static_cast<float>(g.top)});
                     Vector2 b = ToList({at.x + static_cast<float>(g.left + g.width), at.y + static_cast<float>(g.top - g.height)});
                     list->AddImage(id, {a.x, a.y}, {b.x, b.y}, {g.u0, g.v0}, {g.u1, g.v1}, Packed(c));
                 }
+            };
+            // Shaped runs bring their own glyphs and pen positions.
+            for (const ui::ShapedGlyph& sg : run.shaped)
+                place(atlas.GetIndexed(font->File(), pixelSize, run.style.bold, sg.index), left + run.x + sg.x,
+                      baseline + sg.y);
+            if (!run.shaped.empty()) continue;
+            float pen = left + run.x;
+            for (char32_t cp : run.glyphs) {
+                place(atlas.Get(font->File(), pixelSize, run.style.bold, cp), pen, baseline);
                 pen += font->Advance(cp, run.style.size, run.style.bold);
             }
         }

@@ -1,6 +1,7 @@
 #include "platform/ui/Font.h"
 
 #include <ft2build.h>
+#include <hb.h>
 
 #include <nlohmann/json.hpp>
 #include FT_FREETYPE_H
@@ -14,7 +15,9 @@ namespace plat::ui {
 struct Font::Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    hb_font_t* shaper = nullptr;  // the same file, read by harfbuzz
     ~Face() {
+        if (shaper) hb_font_destroy(shaper);
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
     }
@@ -63,6 +66,13 @@ Font::Font(std::string name, std::string file, Log* log) : name(std::move(name))
     auto f = std::make_unique<Face>();
     if (FT_Init_FreeType(&f->library) == 0 && !this->file.empty() &&
         FT_New_Face(f->library, this->file.c_str(), 0, &f->face) == 0 && f->face->units_per_EM > 0) {
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(this->file.c_str());
+        if (blob) {
+            hb_face_t* shaperFace = hb_face_create(blob, 0);
+            f->shaper = hb_font_create(shaperFace);  // scaled in font units
+            hb_face_destroy(shaperFace);
+            hb_blob_destroy(blob);
+        }
         face = std::move(f);
         return;
     }
@@ -105,6 +115,32 @@ float Font::LineHeight(float size) const {
     FT_Face f = face->face;
     int units = f->height > 0 ? f->height : f->ascender - f->descender;
     return static_cast<float>(units) / static_cast<float>(f->units_per_EM) * size;
+}
+
+std::vector<ShapedGlyph> Font::Shape(std::u32string_view logical, bool rightToLeft, float size, bool bold,
+                                     float& width) const {
+    width = 0;
+    std::vector<ShapedGlyph> out;
+    if (!face || !face->shaper || logical.empty()) return out;
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(logical.data()), static_cast<int>(logical.size()),
+                        0, static_cast<int>(logical.size()));
+    hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(face->shaper, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    const float perUnit = size / static_cast<float>(face->face->units_per_EM);
+    const float widening = bold ? kBoldWideningEm * size : 0.0f;
+    out.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        out.push_back({info[i].codepoint, width + static_cast<float>(pos[i].x_offset) * perUnit,
+                       static_cast<float>(pos[i].y_offset) * perUnit});
+        if (pos[i].x_advance != 0) width += static_cast<float>(pos[i].x_advance) * perUnit + widening;
+    }
+    hb_buffer_destroy(buffer);
+    return out;
 }
 
 }  // namespace plat::ui

@@ -5,9 +5,12 @@
 // Metrics come from the font through freetype. When the file cannot be
 // loaded the font still works with a fixed fallback metric, so headless
 // runs never depend on installed fonts.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace plat {
 class Assets;
@@ -15,6 +18,14 @@ class Log;
 }  // namespace plat
 
 namespace plat::ui {
+
+// One glyph of a shaped run: the font's glyph index and where its pen
+// stands, from the run's left edge and the baseline (y up), in canvas units.
+struct ShapedGlyph {
+    uint32_t index = 0;
+    float x = 0;
+    float y = 0;
+};
 
 class Font {
 public:
@@ -34,6 +45,13 @@ public:
     // units at the given size. Bold adds the widening of a synthetic bold.
     float Advance(char32_t cp, float size, bool bold) const;
     float LineHeight(float size) const;
+
+    // Shapes a run of one direction, given in logical order, with the
+    // font's own substitution and positioning tables (Arabic-script joining,
+    // Thai marks). The glyphs come back left to right; `width` gets the
+    // run's advance. Without a face there is nothing to shape: empty.
+    std::vector<ShapedGlyph> Shape(std::u32string_view logical, bool rightToLeft, float size, bool bold,
+                                   float& width) const;
 
     // The fallback metric: a fraction of the size by character class.
     static float FallbackAdvanceEm(char32_t cp);

@@ -14,6 +14,13 @@ namespace {
 bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000; }
 bool IsWide(char32_t cp) { return Font::FallbackAdvanceEm(cp) == 1.0f; }
 
+// Scripts whose letters change shape with their neighbours or carry marks
+// placed by the font: Arabic (with Persian) and Thai.
+bool NeedsShaping(char32_t cp) {
+    return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
+           (cp >= 0x0E00 && cp <= 0x0E7F);
+}
+
 float AdvanceOf(const Font* font, char32_t cp, const TextStyle& st) {
     return font ? font->Advance(cp, st.size, st.bold) : Font::FallbackAdvance(cp, st.size, st.bold);
 }
@@ -110,20 +117,60 @@ private:
             for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<FriBidiStrIndex>(i);
         }
         float maxHeight = 0;
+        std::vector<std::vector<size_t>> logicalOf;  // per run, the logical index of each glyph
         for (size_t v = start; v < end; ++v) {
             auto logical = static_cast<size_t>(map[v]);
             size_t style = p.styleOf[logical];
             if (line.runs.empty() || runStyle != style) {
-                line.runs.push_back({{}, styles[style], line.width, 0});
+                line.runs.push_back({{}, {}, styles[style], line.width, 0});
+                logicalOf.emplace_back();
                 runStyle = style;
                 maxHeight = std::max(maxHeight, LineHeightOf(settings.font, styles[style].size));
             }
             line.runs.back().glyphs.push_back(visual[v]);
+            logicalOf.back().push_back(logical);
             line.runs.back().width += advances[logical];
             line.width += advances[logical];
         }
         line.height = maxHeight;
+        if (settings.font && settings.font->HasFace()) ShapeRuns(line, logicalOf, lineLevels);
         return line;
+    }
+
+    // Splits each run that holds Arabic-script or Thai letters into pieces of
+    // one direction, shapes them from their logical text, and places the
+    // line's runs again by their shaped widths.
+    void ShapeRuns(LaidOutLine& line, const std::vector<std::vector<size_t>>& logicalOf,
+                   const std::vector<FriBidiLevel>& lineLevels) const {
+        std::vector<LaidOutRun> runs;
+        for (size_t r = 0; r < line.runs.size(); ++r) {
+            LaidOutRun& run = line.runs[r];
+            const std::vector<size_t>& logical = logicalOf[r];
+            if (std::none_of(logical.begin(), logical.end(), [&](size_t i) { return NeedsShaping(p.text[i]); })) {
+                runs.push_back(std::move(run));
+                continue;
+            }
+            for (size_t a = 0; a < logical.size();) {
+                const bool rtl = (lineLevels[logical[a]] & 1) != 0;
+                size_t b = a + 1;
+                while (b < logical.size() && ((lineLevels[logical[b]] & 1) != 0) == rtl) ++b;
+                LaidOutRun piece{run.glyphs.substr(a, b - a), {}, run.style, 0, 0};
+                std::u32string text;
+                for (size_t k = a; k < b; ++k) text.push_back(p.text[logical[k]]);
+                if (rtl) std::reverse(text.begin(), text.end());  // visual back to logical
+                piece.shaped = settings.font->Shape(text, rtl, run.style.size, run.style.bold, piece.width);
+                if (piece.shaped.empty())
+                    for (size_t k = a; k < b; ++k) piece.width += advances[logical[k]];
+                runs.push_back(std::move(piece));
+                a = b;
+            }
+        }
+        line.width = 0;
+        for (LaidOutRun& run : runs) {
+            run.x = line.width;
+            line.width += run.width;
+        }
+        line.runs = std::move(runs);
     }
 
     const Paragraph& p;

@@ -1,6 +1,10 @@
 #pragma once
 // Text layout: markup to styled runs, Arabic joining and bidi reordering
 // with fribidi, measuring with the font's advances, greedy word wrapping.
+// Runs of Arabic-script or Thai text are shaped with harfbuzz when the font
+// has a face, so joining forms and marks come from the font's own tables;
+// without a face (fallback metrics) nothing is shaped and the layout stays
+// the same everywhere.
 // Components keep the logical string; only this layout holds the visual
 // order, line by line, for drawing and for preferred sizes.
 #include <array>
@@ -9,11 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Font.h"
 #include "platform/ui/RichText.h"
 
 namespace plat::ui {
-
-class Font;
 
 enum class RtlMode { Off, Auto, Forced };  // base direction LTR, from the first strong character, RTL
 constexpr auto EnumEntries(RtlMode*) {
@@ -31,6 +34,9 @@ struct TextLayoutSettings {
 
 struct LaidOutRun {
     std::u32string glyphs;  // visual order, after Arabic shaping
+    // Set for shaped runs (one direction each): the glyphs to draw instead
+    // of `glyphs`, left to right.
+    std::vector<ShapedGlyph> shaped;
     TextStyle style;
     float x = 0;  // from the line's left edge
     float width = 0;

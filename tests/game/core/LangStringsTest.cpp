@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,6 +68,68 @@ TEST(LangStringsTest, EnglishTableHoldsExactlyTheKeysWithText) {
         ASSERT_TRUE(it->is_string()) << key;
         EXPECT_FALSE(it->get<std::string>().empty()) << key;
     }
+}
+
+// What a translation must keep of the English text: its markup tags, its
+// line breaks and the spaces it is glued to its neighbours with.
+struct TextShape {
+    std::vector<std::string> tags;
+    size_t lineBreaks = 0;
+    bool leadingSpace = false;
+    bool trailingSpace = false;
+    bool operator==(const TextShape&) const = default;
+};
+
+TextShape ShapeOf(const std::string& text) {
+    TextShape shape;
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+        const size_t close = text.find('>', open);
+        if (close == std::string::npos) break;
+        shape.tags.push_back(text.substr(open, close - open + 1));
+    }
+    shape.lineBreaks = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    shape.leadingSpace = !text.empty() && text.front() == ' ';
+    shape.trailingSpace = !text.empty() && text.back() == ' ';
+    return shape;
+}
+
+// Every locale the fonts serve ships its own table with exactly the English
+// keys, each translated (not empty) and keeping the English text's markup,
+// line breaks and joining spaces.
+TEST(LangStringsTest, EveryShippedLocaleTranslatesEveryKey) {
+    const nlohmann::json english = LoadEnglishTable();
+    ASSERT_TRUE(english.is_object());
+    std::ifstream localesIn(std::string(CONTENT_DIR) + "/Project/locales.json");
+    const nlohmann::json locales = nlohmann::json::parse(localesIn, nullptr, /*allow_exceptions=*/false);
+    ASSERT_TRUE(locales.is_object());
+
+    std::set<std::string> shipped;
+    for (const auto& locale : locales.at("locales")) {
+        const std::string path = std::string(CONTENT_DIR) + "/" + locale.value("table", "");
+        if (!std::filesystem::is_regular_file(path)) continue;
+        const std::string code = locale.value("code", "");
+        shipped.insert(code);
+        std::ifstream in(path);
+        const nlohmann::json table = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+        ASSERT_TRUE(table.is_object()) << path;
+        EXPECT_EQ(table.size(), english.size()) << code;
+        size_t same = 0;
+        for (const auto& [key, text] : english.items()) {
+            const auto it = table.find(key);
+            ASSERT_NE(it, table.end()) << code << " has no " << key;
+            ASSERT_TRUE(it->is_string()) << code << " " << key;
+            const std::string translated = it->get<std::string>();
+            EXPECT_FALSE(translated.empty()) << code << " " << key;
+            EXPECT_TRUE(ShapeOf(translated) == ShapeOf(text.get<std::string>())) << code << " " << key;
+            if (translated == text.get<std::string>()) ++same;
+        }
+        // A few texts are the same in every language (" (x1)"); a table that
+        // is mostly English was copied, not translated.
+        if (code != "en") {
+            EXPECT_LT(same, english.size() / 20) << code << " is mostly English";
+        }
+    }
+    EXPECT_EQ(shipped, (std::set<std::string>{"en", "fa", "ru", "uk", "th", "ja"}));
 }
 
 TEST(LangStringsTest, LoadsEnglishTableIncludingRenamedKeys) {

@@ -11,6 +11,10 @@
 #include "platform/core/Prefs.h"
 #include "platform/ui/Localization.h"
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
 namespace {
 
 using menutest::MenuTest;
@@ -36,6 +40,12 @@ protected:
         p.world->Scenes().LoadScene("Menu");
         Frames(2);
         ASSERT_TRUE(RunUntil(p, [&] { return Panel(p) && Panel(p)->initialized && testing_support::MenuOpen(*p.world); }));
+    }
+    // The text a locale's shipped table holds for a key.
+    static std::string TableText(const std::string& code, const std::string& key) {
+        std::ifstream in(std::string(CONTENT_DIR) + "/Localization/" + code + ".json");
+        const nlohmann::json table = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+        return table.is_object() ? table.value(key, std::string()) : std::string();
     }
     bool LoadingShown() {
         const plat::GameObject* loading = game::UIStuff::Get().loadingPanel.Get();
@@ -141,6 +151,29 @@ TEST_F(SettingsTest, TheLanguageButtonsSwitchTheLocale) {
     EXPECT_EQ(localization.SelectedIndex(), 9);
     EXPECT_EQ(Prefs(p).GetInt("Language"), 9);
     EXPECT_FLOAT_EQ(p.world->State<plat::AudioLog>().masterVolume, 1.0f) << "the volume stays muted";
+}
+
+// Each language button puts its own translation on what the player reads:
+// the reset prompt's title comes from the chosen locale's table.
+TEST_F(SettingsTest, EachLanguageButtonShowsItsOwnTranslation) {
+    Peer& p = OpenSettings();
+    plat::ui::Localization& localization = p.world->State<plat::ui::Localization>();
+    const struct {
+        const char* button;
+        const char* code;
+    } cases[] = {{"Persian", "fa"}, {"Russian", "ru"}, {"Thai", "th"}, {"Japanese", "ja"}, {"English", "en"}};
+    std::set<std::string> titles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Click(p, Path(std::string("Languages/") + c.button)));
+        ASSERT_TRUE(RunUntil(p, [&] { return localization.IsInitialised() && !LoadingShown(); }));
+        ASSERT_TRUE(Click(p, Path("ResetAll")));
+        const std::string title = p.ui->Text("Interface/YesNoPanel/Window/Title");
+        EXPECT_EQ(title, TableText(c.code, "promptResetAllSettingsTitle"));
+        titles.insert(title);
+        ASSERT_TRUE(Click(p, "Interface/YesNoPanel/Window/No"));
+    }
+    EXPECT_EQ(titles.size(), std::size(cases));
 }
 
 // What is stored comes back when the menu starts: the controls show it, it

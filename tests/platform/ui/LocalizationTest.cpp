@@ -43,7 +43,7 @@ TEST_F(LocalizationTest, TheStartLocaleAndLaterChangesApplyInTheNextFrame) {
     world->Step(1);
     EXPECT_TRUE(loc.IsInitialised());
     EXPECT_EQ(loc.SelectedLocale(), "Persian (fa)");
-    EXPECT_EQ(loc.Get("PromptQuitTitle"), "Quit Game");  // no Persian table yet: English
+    EXPECT_EQ(loc.Get("PromptQuitTitle"), "خروج از بازی");
     world->Step(3);
     EXPECT_EQ(changes, (std::vector<std::string>{"English (en)", "Persian (fa)"}));
     EXPECT_EQ(late, (std::vector<std::string>{"en", "fa"}));
@@ -54,11 +54,15 @@ TEST_F(LocalizationTest, TheStartLocaleAndLaterChangesApplyInTheNextFrame) {
     EXPECT_TRUE(world->GetLog().Contains(LogLevel::Warning, "out of range"));
     EXPECT_EQ(loc.SelectedLocale(), "Persian (fa)");
 
+    loc.SelectLocale(1);
+    world->Step(1);
+    EXPECT_EQ(loc.Get("PromptQuitTitle"), "Quit Game");  // no German table: English
+
     second.Reset();
     loc.SelectLocale(2);
     world->Step(1);
     EXPECT_EQ(changes.back(), "English (en)");
-    EXPECT_EQ(late.size(), 2u);
+    EXPECT_EQ(late.size(), 3u);
 }
 
 TEST_F(LocalizationTest, AMissingKeyReturnsTheKeyAndLogsOncePerLocale) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 #include "UiTestWorld.h"
 #include "platform/ui/Font.h"
@@ -110,6 +112,69 @@ TEST_F(FontTest, TextPreferredSizeIsTheUnwrappedWidthAndTheWrappedHeight) {
     EXPECT_FLOAT_EQ(text->PreferredHeight(), 12);  // fits the 100 wide rect
     text->text = "aaaa aaaa aaaa aaaa aaaa";       // 110 wide
     EXPECT_FLOAT_EQ(text->PreferredHeight(), 24);
+}
+
+}  // namespace
+
+namespace {
+
+// With the content's Persian and Thai fonts, lines of those scripts come out
+// as the font's own glyphs: a joined letter is a different glyph from the
+// same letter alone, pieces run left to right in visual order, a Thai tone
+// mark takes its high form over a vowel and adds no width. Without a face
+// nothing is shaped.
+TEST_F(FontTest, PersianAndThaiRunsAreShapedWithTheFontsOwnGlyphs) {
+    auto persian = world->GetAssets().Load<Font>("Fonts/MessageFA.font.json");
+    auto thai = world->GetAssets().Load<Font>("Fonts/MessageTH.font.json");
+    ASSERT_TRUE(persian && thai);
+    if (!persian->HasFace() || !thai->HasFace()) GTEST_SKIP() << "fonts-noto-core is not installed";
+    auto shaped = [](const Font& font, const std::u32string& text, RtlMode rtl) {
+        TextLayoutSettings s;
+        s.font = &font;
+        s.style.size = 40;
+        s.rtl = rtl;
+        return LayoutText(EncodeUtf8(text), s);
+    };
+    auto glyphs = [](const TextLayout& layout) {
+        std::vector<ShapedGlyph> out;
+        for (const auto& run : layout.lines.at(0).runs) out.insert(out.end(), run.shaped.begin(), run.shaped.end());
+        return out;
+    };
+
+    // Beh alone, then three behs in a row: initial, medial and final forms.
+    const auto alone = glyphs(shaped(*persian, U"\u0628", RtlMode::Forced));
+    const TextLayout rowLayout = shaped(*persian, U"\u0628\u0628\u0628", RtlMode::Forced);
+    const auto row = glyphs(rowLayout);
+    ASSERT_EQ(alone.size(), 1u);
+    ASSERT_EQ(row.size(), 3u);
+    for (const ShapedGlyph& g : row) EXPECT_NE(g.index, alone[0].index) << "joined letters use their joining forms";
+    EXPECT_EQ(std::set<uint32_t>({row[0].index, row[1].index, row[2].index}).size(), 3u);
+    EXPECT_LT(row[0].x, row[1].x);
+    EXPECT_LT(row[1].x, row[2].x);
+
+    // A Latin word inside a Persian line keeps its own order, at the left of
+    // the Persian word that follows it in logical order.
+    const TextLayout mixed = shaped(*persian, U"\u0628\u0628 ok", RtlMode::Forced);
+    ASSERT_FALSE(mixed.lines.at(0).runs.empty());
+    EXPECT_EQ(mixed.lines[0].runs.front().glyphs, U"ok");
+
+    // Tho thahan with sara ii, then the same with mai ek over the vowel; and
+    // mai ek on the bare consonant, where the font lowers it.
+    const TextLayout plain = shaped(*thai, U"\u0E17\u0E35", RtlMode::Off);
+    const TextLayout marked = shaped(*thai, U"\u0E17\u0E35\u0E48", RtlMode::Off);
+    const auto markedGlyphs = glyphs(marked);
+    const auto bareMark = glyphs(shaped(*thai, U"\u0E17\u0E48", RtlMode::Off));
+    ASSERT_EQ(markedGlyphs.size(), 3u);
+    ASSERT_EQ(bareMark.size(), 2u);
+    EXPECT_NEAR(marked.width, plain.width, 0.01f) << "marks take no room";
+    EXPECT_NE(markedGlyphs[2].index, bareMark[1].index) << "the tone mark over a vowel is the high one";
+    EXPECT_LT(markedGlyphs[0].x, markedGlyphs[1].x);
+
+    // Fallback metrics shape nothing, so headless layouts stay as they were.
+    TextLayoutSettings bare;
+    bare.rtl = RtlMode::Forced;
+    const TextLayout unshaped = LayoutText(EncodeUtf8(U"\u0628\u0628\u0628"), bare);
+    for (const auto& run : unshaped.lines.at(0).runs) EXPECT_TRUE(run.shaped.empty());
 }
 
 }  // namespace
