@@ -43,6 +43,7 @@
 #include "game/core/MoveTo.h"
 #include "game/core/NetCallbacks.h"
 #include "game/core/NetManager.h"
+#include "game/core/PadBackgroundDownloader.h"
 #include "game/core/NetworkedRotate.h"
 #include "game/core/NotificationOnTrigger.h"
 #include "game/core/NotifySteamListener.h"
@@ -175,6 +176,7 @@ plat::TypeRegistry Build() {
     types.Register<PlayerAnimation>("PlayerAnimation");
     types.Register<Spring>("Spring");
     types.Register<CarSwitch>("CarSwitch");
+    types.Register<PadBackgroundDownloader>("PadBackgroundDownloader");
     return types;
 }
 }  // namespace
