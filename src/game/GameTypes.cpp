@@ -58,6 +58,16 @@
 #include "game/rendering/RenderingTypes.h"
 #include "game/interface/Localization.h"
 #include "game/interface/Screensaver.h"
+#include "game/interface/ColorfulUI.h"
+#include "game/interface/CreditScroller.h"
+#include "game/interface/EventPerformer.h"
+#include "game/interface/SimpleMove.h"
+#include "game/interface/SimpleRotation.h"
+#include "game/interface/SlideShow.h"
+#include "game/interface/SubtitleManager.h"
+#include "game/interface/SwingTween.h"
+#include "game/interface/Tips.h"
+#include "game/interface/WaitTrigger.h"
 #include "game/interface/Settings.h"
 #include "game/interface/TellInput.h"
 #include "game/interface/ChatBubbleBehavior.h"
@@ -177,6 +187,16 @@ plat::TypeRegistry Build() {
     types.Register<Spring>("Spring");
     types.Register<CarSwitch>("CarSwitch");
     types.Register<PadBackgroundDownloader>("PadBackgroundDownloader");
+    types.Register<ColorfulUI>("ColorfulUI");
+    types.Register<CreditScroller>("CreditScroller");
+    types.Register<EventPerformer>("EventPerformer");
+    types.Register<SimpleMove>("SimpleMove");
+    types.Register<SimpleRotation>("SimpleRotation");
+    types.Register<SlideShow>("SlideShow");
+    types.Register<SubtitleManager>("SubtitleManager");
+    types.Register<SwingTween>("SwingTween");
+    types.Register<Tips>("Tips");
+    types.Register<WaitTrigger>("WaitTrigger");
     return types;
 }
 }  // namespace
