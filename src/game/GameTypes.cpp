@@ -60,6 +60,7 @@
 #include "game/interface/Screensaver.h"
 #include "game/interface/ColorfulUI.h"
 #include "game/interface/CreditScroller.h"
+#include "game/interface/DonorsScroll.h"
 #include "game/interface/EventPerformer.h"
 #include "game/interface/SimpleMove.h"
 #include "game/interface/SimpleRotation.h"
@@ -189,6 +190,7 @@ plat::TypeRegistry Build() {
     types.Register<PadBackgroundDownloader>("PadBackgroundDownloader");
     types.Register<ColorfulUI>("ColorfulUI");
     types.Register<CreditScroller>("CreditScroller");
+    types.Register<DonorsScroll>("DonorsScroll");
     types.Register<EventPerformer>("EventPerformer");
     types.Register<SimpleMove>("SimpleMove");
     types.Register<SimpleRotation>("SimpleRotation");

@@ -7,7 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/backend/BackendFixture.h"
+#include "apps/backend/TestDeployment.h"
+#include "game/account/BackendSettings.h"
 #include "game/core/UIStuff.h"
+#include "game/interface/DonorsScroll.h"
 #include "game/interface/ColorfulUI.h"
 #include "game/interface/CreditScroller.h"
 #include "game/interface/SlideShow.h"
@@ -20,6 +24,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Localization.h"
+#include "platform/ui/RectTransform.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -303,6 +308,41 @@ TEST_F(EffectsTest, TimedJobsFireOnceInListOrderOnTheGameClock) {
     EXPECT_TRUE(active("B"));
     world->StepSeconds(0.5);
     EXPECT_FALSE(active("B"));
+}
+
+TEST_F(EffectsTest, TheDonorsTickerShowsTheBackendListLiterallyAndRestartsPastItsWidth) {
+    std::string error;
+    auto server = testing_support::StartLocalBackend(&error);
+    ASSERT_TRUE(server) << error;
+    server->SetDonors("Alice, <b>Bob</b>");
+    ASSERT_TRUE(BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()), testing_support::kTestCosts));
+    plat::Json rect = plat::Json::object();
+    rect["sizeDelta"] = plat::Json::array({300, 40});
+    plat::Json text = plat::Json::object();
+    text["text"] = "";
+    auto* root = Make(plat::Json::array({Comp("RectTransform", rect), Comp("Text", text), Comp("DonorsScroll")}));
+    root->transform.SetParent(&world->Find("Interface")->transform, false);  // laid out on the canvas
+    auto* shown = root->GetComponent<plat::ui::Text>();
+    ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return !shown->text.empty(); }, 10));
+    EXPECT_EQ(shown->text, plat::ui::EscapeMarkup("Alice, <b>Bob</b>"));
+    auto* place = root->GetComponent<plat::ui::RectTransform>();
+    place->anchoredPosition = {-380, 0};
+    ASSERT_TRUE(StepFramesUntil([&] { return place->anchoredPosition.x <= -390; }, 60));
+    world->Step(1);
+    EXPECT_FLOAT_EQ(place->anchoredPosition.x, 180);
+    world->Step(1);
+    EXPECT_LT(place->anchoredPosition.x, 180);
+    testing_support::StopLocalBackend(server);
+}
+
+TEST(DonorsFailures, EachTransportResultHasItsLogPrefix) {
+    using plat::web::HttpResult;
+    const std::pair<HttpResult, const char*> cases[] = {{HttpResult::ConnectionError, "Connection Error: x"},
+                                                        {HttpResult::ProtocolError, "Protocol Error: x"},
+                                                        {HttpResult::DataProcessingError, "Data Processing Error: x"},
+                                                        {HttpResult::InProgress, "In Progress: x"},
+                                                        {HttpResult::Success, ""}};
+    for (const auto& [result, line] : cases) EXPECT_EQ(DonorsFailureLine(static_cast<int>(result), "x"), line);
 }
 
 }  // namespace
