@@ -58,6 +58,9 @@
 #include "game/rendering/RenderingTypes.h"
 #include "game/interface/Localization.h"
 #include "game/interface/Screensaver.h"
+#include "game/interface/PopJiggle.h"
+#include "game/interface/ResizeImageBasedOnText.h"
+#include "game/interface/ToggleMyEmission.h"
 #include "game/interface/ColorfulUI.h"
 #include "game/interface/CreditScroller.h"
 #include "game/interface/DonorsScroll.h"
@@ -199,6 +202,9 @@ plat::TypeRegistry Build() {
     types.Register<SwingTween>("SwingTween");
     types.Register<Tips>("Tips");
     types.Register<WaitTrigger>("WaitTrigger");
+    types.Register<PopJiggle>("PopJiggle");
+    types.Register<ResizeImageBasedOnText>("ResizeImageBasedOnText");
+    types.Register<ToggleMyEmission>("ToggleMyEmission");
     return types;
 }
 }  // namespace

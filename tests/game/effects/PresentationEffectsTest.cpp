@@ -12,6 +12,10 @@
 #include "game/account/BackendSettings.h"
 #include "game/core/UIStuff.h"
 #include "game/interface/DonorsScroll.h"
+#include "game/interface/PopJiggle.h"
+#include "game/interface/ToggleMyEmission.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "game/interface/ColorfulUI.h"
 #include "game/interface/CreditScroller.h"
 #include "game/interface/SlideShow.h"
@@ -333,6 +337,42 @@ TEST_F(EffectsTest, TheDonorsTickerShowsTheBackendListLiterallyAndRestartsPastIt
     world->Step(1);
     EXPECT_LT(place->anchoredPosition.x, 180);
     testing_support::StopLocalBackend(server);
+}
+
+TEST_F(EffectsTest, APopGrowsToTwiceItsSizeThenPulsesJustBelowIt) {
+    plat::Json fields = plat::Json::object();
+    fields["speed"] = 1;
+    auto* root = Make(plat::Json::array({Comp("PopJiggle", fields)}));
+    world->Step(1);
+    EXPECT_LT(root->transform.LocalScale().Magnitude(), 0.1f);  // grows from nothing
+    world->StepSeconds(3);
+    float low = 1e9f, high = 0;
+    for (int i = 0; i < 300; ++i) {
+        world->Step(1);
+        low = std::min(low, root->transform.LocalScale().Magnitude());
+        high = std::max(high, root->transform.LocalScale().Magnitude());
+    }
+    EXPECT_NEAR(high, 2.0f, 0.05f);
+    EXPECT_NEAR(low, 1.8f, 0.05f);
+}
+
+TEST_F(EffectsTest, TheEmissionSwitchTurnsTheGlowAndTheLightTogether) {
+    plat::Json fields = plat::Json::object();
+    fields["turnedOnColor"] = plat::Json::array({1, 0.8, 0.2, 1});
+    fields["light"] = plat::Json::object({{"ref", 2}});
+    plat::Json renderer = plat::Json::object();
+    renderer["materials"] = plat::Json::array({plat::Json::object({{"asset", "Materials/CeilingTile.material.json"}})});
+    auto* root = Make(plat::Json::array({Comp("MeshRenderer", renderer), Comp("ToggleMyEmission", fields)}),
+                      plat::Json::array({Obj(2, "Light")}));
+    auto* toggle = root->GetComponent<ToggleMyEmission>();
+    auto material = root->GetComponent<plat::Renderer>()->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    toggle->ToggleEmission();  // the light was on
+    EXPECT_FALSE(toggle->light->ActiveSelf());
+    EXPECT_FALSE(material->IsKeywordEnabled("_EMISSION"));
+    toggle->ToggleEmission();
+    EXPECT_TRUE(toggle->light->ActiveSelf());
+    EXPECT_TRUE(material->IsKeywordEnabled("_EMISSION"));
 }
 
 TEST(DonorsFailures, EachTransportResultHasItsLogPrefix) {
