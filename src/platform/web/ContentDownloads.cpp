@@ -132,7 +132,7 @@ struct PackageDownloads::Job final : public ContentDownload {
     bool IsValid() const override { return valid; }
     bool Succeeded() const override { return succeeded; }
     float PercentComplete() const override {
-        if (step == Step::Done) return 1;
+        if (step == Step::Done) return succeeded ? 1.0f : 0.0f;
         if (totalBytes <= 0) return 0;
         return static_cast<float>(static_cast<double>(finishedBytes + currentBytes) / static_cast<double>(totalBytes));
     }
@@ -146,6 +146,7 @@ struct PackageDownloads::Job final : public ContentDownload {
         error = std::move(text);
         step = Step::Done;
         succeeded = false;
+        finishedBytes = currentBytes = 0;  // nothing of a failed package counts
         files.clear();
         if (request) request->Abort();
         request.reset();

@@ -181,6 +181,8 @@ TEST_F(DownloadableLevelsTest, APackageThatFailsItsChecksumIsNeverUsed) {
         EXPECT_EQ(Pad()->LastError().rfind(Pad()->failedText, 0), 0u) << Pad()->LastError();
         EXPECT_EQ(Pad()->GetWaitMessage(), Pad()->LastError());
         EXPECT_TRUE(Pad()->loadingBarRoot->ActiveSelf());
+        EXPECT_EQ(Pad()->DownloadedBytes(), 0);  // a refused package shows no progress
+        EXPECT_FLOAT_EQ(Pad()->loadingBar->Value(), 0);
         EXPECT_EQ(testing_support::TextOf(Pad()->statusText), Pad()->LastError());
         EXPECT_TRUE(world->GetLog().Contains(plat::LogLevel::Error, "[PAD] DLC download failed!"));
         // Nothing of it reached the assets, and the level stays refused.
