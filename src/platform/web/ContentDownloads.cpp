@@ -98,8 +98,7 @@ std::string Sha256Hex(const std::string& bytes) {
 ContentDownloadService& ContentDownloads(World& world) {
     auto& environment = world.State<ContentEnvironment>();
     if (environment.service) return *environment.service;
-    static InstalledContent installed;  // stateless
-    return installed;
+    return world.State<InstalledContent>();
 }
 
 // ---------------------------------------------------------------------------
