@@ -43,6 +43,7 @@
 #include "game/core/MoveTo.h"
 #include "game/core/NetCallbacks.h"
 #include "game/core/NetManager.h"
+#include "game/core/PadBackgroundDownloader.h"
 #include "game/core/NetworkedRotate.h"
 #include "game/core/NotificationOnTrigger.h"
 #include "game/core/NotifySteamListener.h"
@@ -57,6 +58,20 @@
 #include "game/rendering/RenderingTypes.h"
 #include "game/interface/Localization.h"
 #include "game/interface/Screensaver.h"
+#include "game/interface/PopJiggle.h"
+#include "game/interface/ResizeImageBasedOnText.h"
+#include "game/interface/ToggleMyEmission.h"
+#include "game/interface/ColorfulUI.h"
+#include "game/interface/CreditScroller.h"
+#include "game/interface/DonorsScroll.h"
+#include "game/interface/EventPerformer.h"
+#include "game/interface/SimpleMove.h"
+#include "game/interface/SimpleRotation.h"
+#include "game/interface/SlideShow.h"
+#include "game/interface/SubtitleManager.h"
+#include "game/interface/SwingTween.h"
+#include "game/interface/Tips.h"
+#include "game/interface/WaitTrigger.h"
 #include "game/interface/Settings.h"
 #include "game/interface/TellInput.h"
 #include "game/interface/ChatBubbleBehavior.h"
@@ -175,6 +190,21 @@ plat::TypeRegistry Build() {
     types.Register<PlayerAnimation>("PlayerAnimation");
     types.Register<Spring>("Spring");
     types.Register<CarSwitch>("CarSwitch");
+    types.Register<PadBackgroundDownloader>("PadBackgroundDownloader");
+    types.Register<ColorfulUI>("ColorfulUI");
+    types.Register<CreditScroller>("CreditScroller");
+    types.Register<DonorsScroll>("DonorsScroll");
+    types.Register<EventPerformer>("EventPerformer");
+    types.Register<SimpleMove>("SimpleMove");
+    types.Register<SimpleRotation>("SimpleRotation");
+    types.Register<SlideShow>("SlideShow");
+    types.Register<SubtitleManager>("SubtitleManager");
+    types.Register<SwingTween>("SwingTween");
+    types.Register<Tips>("Tips");
+    types.Register<WaitTrigger>("WaitTrigger");
+    types.Register<PopJiggle>("PopJiggle");
+    types.Register<ResizeImageBasedOnText>("ResizeImageBasedOnText");
+    types.Register<ToggleMyEmission>("ToggleMyEmission");
     return types;
 }
 }  // namespace

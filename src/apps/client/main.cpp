@@ -22,6 +22,7 @@
 #include "platform/desktop/DesktopClient.h"
 #include "platform/net/EnetLink.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/web/ContentDownloads.h"
 
 namespace {
 
@@ -66,7 +67,10 @@ void PrintHelp(const std::string& contentDir) {
         "                     \"sessionServerCa\"; default: the system's trust store)\n"
         "  --chat-server HOST:PORT  the chat service (TLS; also \"chatServer\"), trusted\n"
         "                     by \"chatServerCa\" or else the session server's certificate;\n"
-        "                     without one the chat stays silent\n",
+        "                     without one the chat stays silent\n"
+        "  --content-packages DIR|URL  where the store build's content packages come\n"
+        "                     from (a folder, or https://...); without one they are\n"
+        "                     taken as installed\n",
         SceneNames(contentDir).c_str());
 }
 
@@ -83,6 +87,7 @@ struct Args {
     std::string sessionServer;
     std::string sessionCa;
     std::string chatServer;
+    std::string contentPackages;
 };
 
 // 0: go on; otherwise the process exit code.
@@ -98,6 +103,8 @@ int ParseArgs(int argc, char** argv, Args& a) {
             a.sessionServer = next();
         } else if (arg == "--chat-server") {
             a.chatServer = next();
+        } else if (arg == "--content-packages") {
+            a.contentPackages = next();
         } else if (arg == "--session-ca") {
             a.sessionCa = next();
         } else if (arg == "--headless") {
@@ -204,6 +211,18 @@ bool ChooseChatService(plat::World& world, const Args& a) {
     return true;
 }
 
+void ChooseContentPackages(plat::World& world, const Args& a) {
+    if (a.contentPackages.empty()) return;
+    plat::web::ContentSource source;
+    if (a.contentPackages.starts_with("https://") || a.contentPackages.starts_with("http://"))
+        source.baseUrl = a.contentPackages;
+    else
+        source.directory = a.contentPackages;
+    world.State<plat::web::ContentEnvironment>().service =
+        std::make_shared<plat::web::PackageDownloads>(world, std::move(source));
+    std::printf("Content packages come from %s.\n", a.contentPackages.c_str());
+}
+
 int RunHeadless(plat::World& world, const Args& a) {
     int frames = a.frames.value_or(600);
     std::printf("Running headless for %d frames.\n", frames);
@@ -272,6 +291,7 @@ int main(int argc, char** argv) {
     world.MakeCurrent();
     world.GetLog().SetRecording(false);
     if (!ChooseTransport(world, args) || !ChooseChatService(world, args)) return 2;
+    ChooseContentPackages(world, args);
 
     // The web backend and its values; a missing or invalid file shows the
     // configuration panel once the start-up scene is up, and the offline

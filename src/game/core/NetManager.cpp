@@ -1,4 +1,5 @@
 #include "game/core/NetManager.h"
+#include "game/core/PadBackgroundDownloader.h"
 
 #include <algorithm>
 #include <array>
@@ -288,8 +289,8 @@ void NetManager::OnUpdate() {
 
 bool NetManager::CanProceedWithDlcLevel(int sceneName) {
     if (sceneName < 4 || sceneName > 16 || !CommonVars::Get().playStoreVersion) return true;
-    // The store build downloads these levels; nothing has made them
-    // loadable here.
+    auto* downloader = PadBackgroundDownloader::Instance();
+    if (downloader && downloader->CanLoadPreloadedContentNow()) return true;
     UIStuff::HideLoading();
     UIStuff::ShowError("DLC Not Loaded Yet!", "Please wait for the level to be downloaded and try again.");
     return false;
