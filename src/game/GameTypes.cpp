@@ -54,6 +54,7 @@
 #include "game/core/PrivateGame.h"
 #include "game/core/RandomSoundPlayer2000.h"
 #include "game/core/UIStuffSetter.h"
+#include "game/interface/RPCPlayMyAnimation.h"
 #include "game/interface/UICaller.h"
 #include "game/rendering/RenderingTypes.h"
 #include "game/interface/Localization.h"
@@ -144,6 +145,7 @@ plat::TypeRegistry Build() {
     types.Register<RandomSoundPlayer2000>("RandomSoundPlayer2000");
     types.Register<SaveAndLoad>("SaveAndLoad");
     types.Register<TolvaneStartup>("TolvaneStartup");
+    types.Register<RPCPlayMyAnimation>("RPCPlayMyAnimation");
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");
     types.Register<CharacterCustomizationHandler>("CharacterCustomizationHandler");

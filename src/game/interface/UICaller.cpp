@@ -1,5 +1,7 @@
 #include "game/interface/UICaller.h"
 
+#include "game/interface/RPCPlayMyAnimation.h"
+
 #include <array>
 #include <utility>
 
@@ -447,6 +449,12 @@ plat::Routine UICaller::KickPeopleOutAfterASecond() {
                         static_cast<uint8_t>(seated->myPassengerNum.Get()), true, false, false);
     if (root && root->gameObject->GetComponent<BuggyControl>())
         if (auto* rootObject = root->gameObject->GetComponent<net::NetworkObject>()) CommonVars::Get().ourCar.Reset(rootObject);
+    PlayKeyAnimation(holder);
+}
+
+// Every peer plays the car's key animation (and its sound).
+void UICaller::PlayKeyAnimation(plat::GameObject* car) {
+    if (auto* key = car ? car->GetComponentInChildren<RPCPlayMyAnimation>(true) : nullptr) key->Rpc(&RPCPlayMyAnimation::RPCPlay);
 }
 
 plat::Routine UICaller::CarDespawnAndSpawn() {
@@ -468,6 +476,7 @@ plat::Routine UICaller::CarDespawnAndSpawn() {
     co_await second;
     co_await second;
     if (!vars.ourCar) co_return;  // nothing was spawned: no key animation
+    PlayKeyAnimation(vars.ourCar->gameObject);
     ShowCarLock(carUnlocked);
 }
 

@@ -71,6 +71,7 @@ public:
     void CarRemove();
     plat::Routine LockOrUnlockAfterASecond();
     plat::Routine KickPeopleOutAfterASecond();
+    void PlayKeyAnimation(plat::GameObject* car);
     plat::Routine CarDespawnAndSpawn();
 
     // How long a lock or unlock waits for the car's authority before it
