@@ -217,17 +217,8 @@ GlRenderer::~GlRenderer() {
     for (Program* p : {&litSkinned, &unlitSkinned})
         if (p->id) glDeleteProgram(p->id);
     DeleteFeaturePrograms();
-    for (auto& [key, m] : meshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
-    for (auto& [key, m] : skinnedMeshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-        glDeleteBuffers(1, &m.skinVbo);
-    }
+    for (auto& [key, m] : meshes) DeleteGpuMesh(m);
+    for (auto& [key, m] : skinnedMeshes) DeleteGpuMesh(m);
     for (auto& [key, t] : renderTargets) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.texture);
@@ -309,17 +300,20 @@ void GlRenderer::EnsureBloom(CameraTarget& t) {
     }
 }
 
-GlRenderer::GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
-    auto it = meshes.find(mesh.get());
-    if (it != meshes.end() && it->second.owner.lock() == mesh) return it->second;
-    if (it != meshes.end()) {
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ibo);
-        meshes.erase(it);
-    }
+// Deleting buffer 0 is ignored, so a plain mesh's missing skin buffer is no matter.
+void GlRenderer::DeleteGpuMesh(GpuMesh& g) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    glDeleteBuffers(1, &g.skinVbo);
+}
+
+// A vertex array with the mesh's vertices (position, normal, uv) and
+// indices; it stays bound for the caller to add attributes.
+GlRenderer::GpuMesh GlRenderer::UploadGeometry(const std::shared_ptr<const Mesh>& mesh) {
     GpuMesh g;
     g.owner = mesh;
+    g.indexCount = static_cast<int>(mesh->indices.size());
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -336,8 +330,18 @@ GlRenderer::GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    return g;
+}
+
+GlRenderer::GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+    auto it = meshes.find(mesh.get());
+    if (it != meshes.end() && it->second.owner.lock() == mesh) return it->second;
+    if (it != meshes.end()) {
+        DeleteGpuMesh(it->second);
+        meshes.erase(it);
+    }
+    GpuMesh g = UploadGeometry(mesh);
     glBindVertexArray(0);
-    g.indexCount = static_cast<int>(mesh->indices.size());
     return meshes.emplace(mesh.get(), g).first->second;
 }
 
@@ -346,28 +350,10 @@ GlRenderer::GpuMesh& GlRenderer::SkinnedMeshFor(const std::shared_ptr<const Mesh
     auto it = skinnedMeshes.find(mesh.get());
     if (it != skinnedMeshes.end() && it->second.owner.lock() == mesh) return it->second;
     if (it != skinnedMeshes.end()) {
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ibo);
-        glDeleteBuffers(1, &it->second.skinVbo);
+        DeleteGpuMesh(it->second);
         skinnedMeshes.erase(it);
     }
-    GpuMesh g;
-    g.owner = mesh;
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    glGenBuffers(1, &g.skinVbo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
-                 mesh->vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    GpuMesh g = UploadGeometry(mesh);
     std::vector<float> influence;
     influence.reserve(mesh->vertices.size() * 8);
     for (size_t i = 0; i < mesh->vertices.size(); ++i) {
@@ -375,17 +361,14 @@ GlRenderer::GpuMesh& GlRenderer::SkinnedMeshFor(const std::shared_ptr<const Mesh
         for (uint8_t b : in.bone) influence.push_back(static_cast<float>(b));
         for (float w : in.weight) influence.push_back(w);
     }
+    glGenBuffers(1, &g.skinVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(influence.size() * sizeof(float)), influence.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
-    g.indexCount = static_cast<int>(mesh->indices.size());
     return skinnedMeshes.emplace(mesh.get(), g).first->second;
 }
 

@@ -146,6 +146,8 @@ private:
     CameraTarget& TargetFor(int depth, int width, int height);
     void EnsureBloom(CameraTarget& t);
     GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    static GpuMesh UploadGeometry(const std::shared_ptr<const Mesh>& mesh);
+    static void DeleteGpuMesh(GpuMesh& g);
     GpuMesh& SkinnedMeshFor(const std::shared_ptr<const Mesh>& mesh, const MeshSkin& skin);
     void UploadBones(Program& p, const std::vector<Matrix4>& bones);
     GpuTarget* RenderTargetFor(const std::shared_ptr<RenderTexture>& rt);
