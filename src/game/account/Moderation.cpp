@@ -179,18 +179,24 @@ plat::Routine Moderation::StartPromotionTo(std::string suspect, std::string toWh
 // ---------------------------------------------------------------------------
 // Kick and teleport (administrators)
 
-void Moderation::KickPlayer() {
+// The local player, when an administrator acts on another player; a player
+// acting on itself gets `selfNotice`, and anyone else's client quits.
+Player* Moderation::AdministratorActingOnOther(const char* selfNotice) {
     RefreshConcerningUsername();
-    CommonVars& vars = CommonVars::Get();
-    Player* me = vars.ourPlayer.Get();
+    Player* me = CommonVars::Get().ourPlayer.Get();
     if (me && concerningUsername == me->username.Get()) {
-        UIStuff::ShowNotification("You can't kick yourself :|");
-        return;
+        UIStuff::ShowNotification(selfNotice);
+        return nullptr;
     }
     if (!IsAdministrator()) {
         App().Quit();
-        return;
+        return nullptr;
     }
+    return me;
+}
+
+void Moderation::KickPlayer() {
+    Player* me = AdministratorActingOnOther("You can't kick yourself :|");
     if (!me) return;
     const std::string admin = plat::ui::EscapeMarkup(me->username.Get());
     for (Player* player : FindObjectsOfType<Player>()) {
@@ -202,17 +208,7 @@ void Moderation::KickPlayer() {
 }
 
 void Moderation::TeleportToPlayer() {
-    RefreshConcerningUsername();
-    CommonVars& vars = CommonVars::Get();
-    Player* me = vars.ourPlayer.Get();
-    if (me && concerningUsername == me->username.Get()) {
-        UIStuff::ShowNotification("You're already near yourself :|");
-        return;
-    }
-    if (!IsAdministrator()) {
-        App().Quit();
-        return;
-    }
+    Player* me = AdministratorActingOnOther("You're already near yourself :|");
     if (!me) return;
     const std::string admin = plat::ui::EscapeMarkup(me->username.Get());
     plat::PhysicsWorld& physics = plat::PhysicsWorld::Of(GetWorld());

@@ -16,6 +16,8 @@
 
 namespace game {
 
+class Player;
+
 class Moderation : public plat::Component {
 public:
     // ---- scene values ----
@@ -62,6 +64,7 @@ private:
     // The user name of the row or message this control sits on.
     std::string TakeConcerningUsername();
     void RefreshConcerningUsername();
+    Player* AdministratorActingOnOther(const char* selfNotice);
     void DisableRowButton(const char* name);
     // Says it to every peer from the local player's own object.
     static void Announce(const std::string& message);
