@@ -326,8 +326,9 @@ plat::Routine TolvaneAccountSettings::UpgradeToPro() {
     UIStuff::ShowError(s.proAccountTitle, s.proAccountText);
 }
 
-plat::Routine TolvaneAccountSettings::RememberMe() {
-    BackendRequest request = AccountRequest(endpoints::RememberMe, "Saving Autologin Preference...", Action::RememberMe);
+// The remember-me and log-out requests: the account and this device.
+BackendRequest TolvaneAccountSettings::AutologinRequest(const Endpoint& endpoint, Action action) const {
+    BackendRequest request = AccountRequest(endpoint, "Saving Autologin Preference...", action);
     const std::string device = DeviceIdField();
     request.buildForm = [device](plat::web::Form& form) {
         if (device.empty()) return false;
@@ -335,29 +336,28 @@ plat::Routine TolvaneAccountSettings::RememberMe() {
         form.Add("device_id", device);
         return true;
     };
-    const BackendReply reply = co_await channel.Run(std::move(request));
-    if (reply.kind != ReplyKind::Success || !StoreRecordOfSuccess(reply)) co_return;
+    return request;
+}
+
+// A successful reply's record is stored and shown, with the notice unless
+// it is held back this once.
+bool TolvaneAccountSettings::AutologinApplied(const BackendReply& reply) {
+    if (reply.kind != ReplyKind::Success || !StoreRecordOfSuccess(reply)) return false;
     RefreshCard();
     ShowInfo();
     if (!dontShowNotif) UIStuff::ShowNotification("Autologin preference applied successfully.");
     dontShowNotif = false;
+    return true;
+}
+
+plat::Routine TolvaneAccountSettings::RememberMe() {
+    const BackendReply reply = co_await channel.Run(AutologinRequest(endpoints::RememberMe, Action::RememberMe));
+    if (!AutologinApplied(reply)) co_return;
 }
 
 plat::Routine TolvaneAccountSettings::Logout() {
-    BackendRequest request = AccountRequest(endpoints::Logout, "Saving Autologin Preference...", Action::Logout);
-    const std::string device = DeviceIdField();
-    request.buildForm = [device](plat::web::Form& form) {
-        if (device.empty()) return false;
-        form.Add("id", AccountInfo::Get().id);
-        form.Add("device_id", device);
-        return true;
-    };
-    const BackendReply reply = co_await channel.Run(std::move(request));
-    if (reply.kind != ReplyKind::Success || !StoreRecordOfSuccess(reply)) co_return;
-    RefreshCard();
-    ShowInfo();
-    if (!dontShowNotif) UIStuff::ShowNotification("Autologin preference applied successfully.");
-    dontShowNotif = false;
+    const BackendReply reply = co_await channel.Run(AutologinRequest(endpoints::Logout, Action::Logout));
+    if (!AutologinApplied(reply)) co_return;
     CommonVars& vars = CommonVars::Get();
     if (plat::net::NetworkRunner* runner = vars.netRunner.Get()) runner->Shutdown(plat::net::ShutdownReason::Ok, true);
     vars.netRunner.Reset();

@@ -106,6 +106,8 @@ private:
     // The short account record of a success; false when it did not read or
     // carried a ban (then already shown).
     bool StoreRecordOfSuccess(const BackendReply& reply);
+    BackendRequest AutologinRequest(const Endpoint& endpoint, Action action) const;
+    bool AutologinApplied(const BackendReply& reply);
     void RefreshCard();
     void HandleOwnError(const std::string& error);
 
