@@ -25,12 +25,6 @@ void PrintHelp() {
         "                  matches its scene\n");
 }
 
-std::string NavMeshPathOf(const std::string& contentDir, const std::string& scene) {
-    std::string out = contentDir + "/" + scene;
-    if (out.ends_with(".scene")) out.resize(out.size() - 6);
-    return out + ".navmesh";
-}
-
 // The baked file is there and was made from the scene as it is now.
 bool Check(const std::string& scene, const plat::nav::NavGeometry& geometry, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,7 +47,7 @@ bool Bake(const std::string& contentDir, const std::string& scene, bool checkOnl
         return false;
     }
     const plat::nav::NavGeometry geometry = plat::nav::CollectStaticGeometry(world);
-    const std::string out = NavMeshPathOf(contentDir, scene);
+    const std::string out = contentDir + "/" + plat::nav::NavMeshPathOf(scene);
     if (checkOnly) return Check(scene, geometry, out);
     std::string error;
     auto mesh = plat::nav::NavMesh::Build(geometry, {}, error);

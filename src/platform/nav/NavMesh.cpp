@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kMagic[4] = {'V', 'N', 'A', 'V'};
 constexpr uint32_t kFormatVersion = 1;
-constexpr unsigned short kWalkableFlag = 1;
 
 // Recast's intermediate results, freed together.
 struct RecastWork {
@@ -81,7 +80,7 @@ bool Rasterise(RecastWork& w, const rcConfig& c, const NavGeometry& g, std::stri
 
 std::vector<uint8_t> DetourData(RecastWork& w, const NavBuildSettings& s, std::string& error) {
     rcPolyMesh& pm = *w.polys;
-    for (int i = 0; i < pm.npolys; ++i) pm.flags[i] = pm.areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+    for (int i = 0; i < pm.npolys; ++i) pm.flags[i] = pm.areas[i] == RC_WALKABLE_AREA ? kWalkablePolyFlag : 0;
     dtNavMeshCreateParams p{};
     p.verts = pm.verts;
     p.vertCount = pm.nverts;
@@ -130,6 +129,13 @@ bool Take(const std::vector<uint8_t>& in, size_t& at, T& value) {
 }
 
 }  // namespace
+
+std::string NavMeshPathOf(const std::string& scenePath) {
+    const std::string suffix = ".scene";
+    if (scenePath.size() > suffix.size() && scenePath.ends_with(suffix))
+        return scenePath.substr(0, scenePath.size() - suffix.size()) + ".navmesh";
+    return scenePath + ".navmesh";
+}
 
 NavMesh::~NavMesh() { dtFreeNavMesh(mesh); }
 

@@ -16,6 +16,9 @@ class dtNavMesh;
 
 namespace plat::nav {
 
+// "<scene>.navmesh" beside "<scene>.scene".
+std::string NavMeshPathOf(const std::string& scenePath);
+
 class NavMesh {
 public:
     ~NavMesh();

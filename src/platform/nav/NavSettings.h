@@ -21,6 +21,8 @@ struct NavBuildSettings {
 
 // Half extents of the box in which a position is matched to the mesh.
 inline constexpr float kSeatExtents[3] = {0.5f, 1.0f, 0.5f};
+// The flag of walkable polygons, which the path queries include.
+inline constexpr unsigned short kWalkablePolyFlag = 1;
 // Search nodes of each peer's path queries.
 inline constexpr int kQueryNodes = 2048;
 

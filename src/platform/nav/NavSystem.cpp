@@ -12,22 +12,9 @@
 
 namespace plat::nav {
 
-namespace {
-
-constexpr unsigned short kWalkableFlag = 1;
-
-std::string NavMeshPathOf(const std::string& scenePath) {
-    const std::string suffix = ".scene";
-    if (scenePath.size() > suffix.size() && scenePath.ends_with(suffix))
-        return scenePath.substr(0, scenePath.size() - suffix.size()) + ".navmesh";
-    return scenePath + ".navmesh";
-}
-
-}  // namespace
-
 NavSystem::NavSystem(World& world)
     : world(world), query(dtAllocNavMeshQuery(), &dtFreeNavMeshQuery), filter(std::make_unique<dtQueryFilter>()) {
-    filter->setIncludeFlags(kWalkableFlag);
+    filter->setIncludeFlags(kWalkablePolyFlag);
     filter->setExcludeFlags(0);
     onSceneLoaded = world.Scenes().sceneLoaded.Subscribe([this](SceneInfo, LoadSceneMode) { stale = true; });
 }
