@@ -61,6 +61,7 @@ ProjectSettings ProjectSettings::Load(const std::string& dir, Log& log) {
     ReadSection(base + "product.json", log, [&](const nlohmann::json& j) {
         p.companyName = j.value("companyName", p.companyName);
         p.productName = j.value("productName", p.productName);
+        p.version = j.value("version", p.version);
     });
     ReadSection(base + "build.json", log, [&](const nlohmann::json& j) {
         if (!j.contains("scenes")) return;

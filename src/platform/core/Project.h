@@ -15,6 +15,7 @@ class Log;
 struct ProjectSettings {
     std::string companyName;
     std::string productName;
+    std::string version;  // the application version the title screen shows and the minimum-version check compares
     std::vector<std::string> buildScenes;  // "Assets/Scenes/Startup.scene", ...
     std::vector<std::string> tags{"Untagged"};
     std::vector<std::string> layerNames = std::vector<std::string>(32);

@@ -71,6 +71,7 @@ World::World(WorldOptions opts) : options(std::move(opts)) {
     app.device = ReadDeviceInfo(options.dataDir, log);
     app.device.companyName = project.companyName;
     app.device.productName = project.productName;
+    app.device.version = project.version;
     app.qualityNames = project.qualityNames;
     app.qualityLevel = project.defaultQuality;
     prefs = std::make_unique<Prefs>(options.memoryPrefs ? std::string() : options.dataDir + "/prefs.json", log);
