@@ -8,6 +8,7 @@
 #include "game/interface/UICaller.h"
 #include "platform/core/World.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Text.h"
 
 namespace testing_support {
@@ -32,6 +33,16 @@ inline bool MenuOpen(plat::World& world) {
     auto* hub = world.FindObjectOfType<game::UICaller>();
     plat::net::NetworkRunner* runner = world.State<game::CommonVars>().netRunner.Get();
     return hub && hub->Started() && !(runner && runner->IsRunning());
+}
+// The menu is open and its start menu is shown: once the menu is open, the
+// player presses "Continue" on the wake-up screen, as every player does.
+// Meant for a wait loop; true once the start menu's buttons are up.
+inline bool StartMenuShown(plat::World& world) {
+    if (!MenuOpen(world)) return false;
+    plat::ui::Driver ui(world);
+    if (ui.Visible("MainMenu/Play")) return true;
+    if (ui.Visible("WakeUp/Continue")) ui.Click("WakeUp/Continue");
+    return false;
 }
 // The peer's runner is in a session and `scene` is the active scene.
 inline bool InSessionOn(plat::World& world, const std::string& scene) {

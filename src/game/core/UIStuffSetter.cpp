@@ -145,9 +145,10 @@ void UIStuffSetter::LockCursorIfItWasLocked() {
 void UIStuffSetter::ShowTheStartMenuOrLoadTheStartupCutscene() {
     if (AccountInfo::Get().offlineMode) {
         GetLog().Error("This shouldn't happen, I haven't implemented the offline mode yet hmmmmm");
-        return;
+        // Offline there is no character to check and no first run to load; the
+        // start menu still opens, or an offline player could never leave this screen.
     }
-    if (HasMadeCharacter()) {
+    if (AccountInfo::Get().offlineMode || HasMadeCharacter()) {
         if (auto* animator = menuCanvasAnimator.Get()) animator->SetTrigger("Wake Up");
         return;
     }

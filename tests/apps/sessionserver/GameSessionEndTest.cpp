@@ -90,7 +90,7 @@ protected:
         p->ui = std::make_unique<plat::ui::Driver>(w);
         gamePeers.push_back(std::move(p));
         GamePeer& peer = *gamePeers.back();
-        EXPECT_TRUE(Until(peer, [&] { return testing_support::MenuOpen(w); })) << "the menu did not open";
+        EXPECT_TRUE(Until(peer, [&] { return testing_support::StartMenuShown(w); })) << "the menu did not open";
         return peer;
     }
 

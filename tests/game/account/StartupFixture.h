@@ -226,7 +226,7 @@ protected:
 
     // An account the backend knows, with the password hashed as the client sends it.
     backend::Account Seed(const std::string& name, const std::string& password,
-                          const std::vector<std::string>& devices = {}) {
+                          const std::vector<std::string>& devices = {}, const std::string& equipped = "") {
         backend::Account a;
         a.id = "ID-" + name;
         a.username = name;
@@ -236,6 +236,7 @@ protected:
         a.rank = "12345";
         a.nextLevel = "Scenes/Levels/Level 1";
         a.emotes = "wave,dance&wave";
+        a.equipped = equipped;
         EXPECT_TRUE(server->Seed(a, devices));
         return a;
     }

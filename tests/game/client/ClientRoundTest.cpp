@@ -105,7 +105,7 @@ protected:
         ASSERT_TRUE(Press("Menu/Offline"));
         Frames(1);
         ASSERT_TRUE(ui->Click("Interface/YesNoPanel/Window/Yes"));
-        ASSERT_TRUE(FramesUntil([&] { return testing_support::MenuOpen(*world); }, 60 * 60)) << "no menu";
+        ASSERT_TRUE(FramesUntil([&] { return testing_support::StartMenuShown(*world); }, 60 * 60)) << "no menu";
         ASSERT_TRUE(ui->Click("MainMenu/SinglePlayer"));
         ASSERT_TRUE(FramesUntil([&] { return Mine() && Mine()->gameStarted.Get(); }, 60 * 60)) << "no round";
         ASSERT_EQ(world->ActiveScene().name, "Level 0");

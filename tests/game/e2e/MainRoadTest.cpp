@@ -130,7 +130,7 @@ protected:
     // The menu scene is up, its hub has started and the menu's own session
     // has ended.
     bool InMenu(Peer& p) {
-        return RunUntil(p, [&] { return testing_support::MenuOpen(*p.world); });
+        return RunUntil(p, [&] { return testing_support::StartMenuShown(*p.world); });
     }
     bool InLevelSession(Peer& p) {
         return RunUntil(p, [&] { return testing_support::InSessionOn(*p.world, "Level 0"); });
@@ -155,6 +155,7 @@ protected:
             record.chips = a.chips;
             record.rank = a.rank;
             record.nextLevel = kLevelKey;
+        record.equipped = "M,red,red,red,red,red,None&&&";
             ASSERT_TRUE(server->Seed(record));
         }
         for (const Seeded& a : accounts) {
@@ -228,6 +229,7 @@ TEST_F(MainRoadTest, TwoPlayersLogInMeetInLevel0AndTheWinnersPayoutReachesTheBac
         record.chips = a.chips;
         record.rank = a.rank;
         record.nextLevel = kLevelKey;
+        record.equipped = "M,red,red,red,red,red,None&&&";
         ASSERT_TRUE(server->Seed(record));
     }
     for (const Seeded& a : accounts) {

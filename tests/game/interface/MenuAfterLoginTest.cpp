@@ -13,13 +13,16 @@ using testing_support::StartupTest;
 class MenuAfterLoginTest : public StartupTest {
 protected:
     plat::net::NetworkRunner* Runner() const { return game::CommonVars::Get().netRunner.Get(); }
-    // A known account logs in through the login screen and reaches the menu.
-    bool LogInToTheMenu() {
-        Seed("Alice", "correct horse");
+    // A known account logs in through the login screen and reaches the menu,
+    // and (unless told otherwise) presses "Continue" to the start menu.
+    bool LogInToTheMenu(bool pressContinue = true) {
+        Seed("Alice", "correct horse", {}, "M,red,red,red,red,red,None&&&");  // a returning player
         Open();
         return Press("Menu/LogIn") && TypeInto("Account/Username", "Alice") &&
                TypeInto("LoginForm/Password", "correct horse") && Press("LoginForm/LogIn") &&
-               WaitUntil([&] { return testing_support::MenuOpen(*world); });
+               WaitUntil([&] {
+                   return pressContinue ? testing_support::StartMenuShown(*world) : testing_support::MenuOpen(*world);
+               });
     }
     void PlayLevel0Alone() {
         ASSERT_TRUE(ui->Visible("MainMenu/SinglePlayer"));
@@ -44,7 +47,7 @@ TEST_F(MenuAfterLoginTest, TheOfflineChoiceOpensTheMenuAndSinglePlayerPlaysLevel
     ASSERT_TRUE(Press("Menu/Offline"));
     world->Step(1);
     ASSERT_TRUE(ui->Click("Interface/YesNoPanel/Window/Yes"));
-    ASSERT_TRUE(WaitUntil([&] { return testing_support::MenuOpen(*world); }));
+    ASSERT_TRUE(WaitUntil([&] { return testing_support::StartMenuShown(*world); }));
     EXPECT_EQ(server->Count("/id/user-info.php"), 0u);
     PlayLevel0Alone();
 }
@@ -52,7 +55,8 @@ TEST_F(MenuAfterLoginTest, TheOfflineChoiceOpensTheMenuAndSinglePlayerPlaysLevel
 // The menu's opening step: a player with a character wakes the start menu; a
 // new player (slot 0 holds no comma) goes to the first-run scene.
 TEST_F(MenuAfterLoginTest, TheOpeningStepWakesTheMenuOrLoadsTheFirstRun) {
-    ASSERT_TRUE(LogInToTheMenu());
+    ASSERT_TRUE(LogInToTheMenu(false));
+    EXPECT_FALSE(ui->Visible("MainMenu/Play"));  // asleep until the opening step
     plat::Ref<game::UIStuffSetter> setter = world->FindObjectOfType<game::UIStuffSetter>(true);
     ASSERT_TRUE(setter);
     plat::Ref<plat::Animator> canvas = setter->menuCanvasAnimator;

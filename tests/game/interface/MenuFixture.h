@@ -63,6 +63,7 @@ protected:
         EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
                                                      testing_support::kTestCosts));
         game::AccountInfo& account = game::AccountInfo::Get();
+        bool wakes = offline;  // whether "Continue" opens the start menu
         if (offline) {
             account.offlineMode = true;
         } else {
@@ -74,6 +75,7 @@ protected:
             a.equipped = "M,red,red,red,red,red,None&&&";
             a.emotes = emotes;
             if (edit) edit(a);
+            wakes = a.equipped.substr(0, a.equipped.find('&')).find(',') != std::string::npos;
             // This install's device is one the account logged in from, as after a
             // login: in both forms the forms carry, the hashed device and the
             // development build's stand-in for it.
@@ -97,6 +99,12 @@ protected:
         peers.push_back(std::move(p));
         Peer& peer = *peers.back();
         EXPECT_TRUE(RunUntil(peer, [&] { return testing_support::MenuOpen(*peer.world); })) << "the menu did not open";
+        // A player with a character (or offline) presses "Continue" to the start
+        // menu; a new player's "Continue" leads to the first run, which its tests press.
+        if (wakes) {
+            EXPECT_TRUE(RunUntil(peer, [&] { return testing_support::StartMenuShown(*peer.world); }))
+                << "the start menu did not open";
+        }
         return peer;
     }
 

@@ -25,7 +25,6 @@ protected:
         EXPECT_TRUE(shop);
         for (const game::Skin& s : shop->skins) server->SetCatalogueItem(s.name, s.price, s.requiredRank);
         EXPECT_TRUE(RunUntil(p, [&] { return server->Count("/files/discounts.txt") >= 1 && !shop->Busy(); }));
-        EXPECT_TRUE(Click(p, "WakeUp/Continue"));
         EXPECT_TRUE(Click(p, "Shop Button/Shop"));
         EXPECT_TRUE(p.ui->Visible("Shop/Panel"));
         return p;

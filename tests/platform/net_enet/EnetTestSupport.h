@@ -91,6 +91,7 @@ protected:
         a.email = user + "@example.invalid";
         a.rank = rank;
         a.isMod = isMod;
+        a.equipped = "M,red,red,red,red,red,None&&&";  // a returning player, with a character
         ASSERT_TRUE(backendServer->Seed(a));
     }
 
