@@ -179,10 +179,11 @@ TEST_F(DiscordLoginTest, ADevelopmentBuildMakesTheAccountButLeavesTheLoginToTheP
     EXPECT_EQ(FieldOf(form, "device_id"), game::BackendIdentity::DevelopmentIdentity(name).value_or("?"));
     EXPECT_EQ(FieldOf(form, "id"),
               game::BackendIdentity::DiscordDevelopmentRegistrationId(kDiscordId, name).value_or("?"));
+    ASSERT_FALSE(toasts.empty());
     EXPECT_EQ(toasts.back(), "Auto-login is disabled, log in manually...");
     EXPECT_EQ(server->Count("/id/auto-login.php"), 1u);
     EXPECT_FALSE(LoggedIn());
-    EXPECT_EQ(SavedFields()[1], "False");
+    EXPECT_TRUE(SavedFields().empty()) << "nothing is remembered for an automatic login";
     EXPECT_EQ(Screen(), "Discord Menu");
     EXPECT_TRUE(ui->Interactable(Path("Menu/LogIn")));
 }
