@@ -104,6 +104,11 @@ void DiscordController::OnUpdate() {
     if (clientRunning != wasRunning) ShowButtonAvailability();
 }
 
+void DiscordController::OnDisable() {
+    userUpdates.Reset();
+    waitingForUser = false;
+}
+
 void DiscordController::OnDestroy() {
     userUpdates.Reset();
     userManager = nullptr;

@@ -77,6 +77,7 @@ public:
     void OnEnable() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     static void Describe(auto& t) {

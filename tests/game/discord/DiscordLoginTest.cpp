@@ -221,6 +221,17 @@ TEST_F(DiscordLoginTest, TheAutomaticLoginsRepliesAndAShortRecord) {
     }
     EXPECT_EQ(game::AccountInfo::Get().banned, "Cheating <b>x</b>");
 
+    // A device the backend still does not know right after its account was
+    // made: one account, then the unknown-error panel, not another account.
+    server->Script("/id/auto-login.php", ScriptedReply::Text("Device ID does not exist!"), 2);
+    ASSERT_TRUE(Press("Menu/Discord"));
+    ASSERT_TRUE(WaitUntil([&] { return !panels.empty() && !Flowing(); }));
+    EXPECT_EQ(panels.back(), unknown);
+    EXPECT_EQ(server->Count("/id/register-discord.php"), 1u);
+    EXPECT_FALSE(LoggedIn());
+    CloseErrorPanel();
+    panels.clear();
+
     // Fields 15 and 16 may be missing; an empty avatar slot stays empty.
     game::AccountInfo::Get().banned.clear();
     game::AccountInfo::Get().emotes = "kept&kept";
