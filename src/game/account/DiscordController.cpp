@@ -143,6 +143,8 @@ void DiscordController::ContinueWithDiscord() {
     if (!ClientAvailable() || Busy()) return;
     if (TolvaneStartup* screens = UIAnimator.Get(); screens && screens->Busy()) return;
     Trigger(kDiscordTrigger);
+    // The check is offered again on every visit; it hides while it runs.
+    if (plat::GameObject* panel = checkDiscordPanel.Get()) panel->SetActive(true);
     WaitForUser();
 }
 

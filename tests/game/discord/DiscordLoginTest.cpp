@@ -277,6 +277,11 @@ TEST_F(DiscordLoginTest, GoingBackDropsTheWaitAndTheConnectionCheckSaysWhenNotCo
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(FieldNames(checks[0]), (std::vector<std::string>{"device_id", "token"}));
     EXPECT_EQ(FieldOf(checks[0], "device_id"), Hash());
+
+    // Back on the waiting screen, the check is offered again.
+    CloseErrorPanel();
+    ASSERT_TRUE(Press("Menu/Discord"));
+    EXPECT_TRUE(Active("CheckDiscord"));
 }
 
 }  // namespace
