@@ -15,6 +15,7 @@
 #include "game/account/PasswordHideToggle.h"
 #include "game/account/SaveAndLoad.h"
 #include "game/account/TolvaneStartup.h"
+#include "game/account/DiscordController.h"
 #include "game/avatar/AnimationSyncer.h"
 #include "game/avatar/AnimatorDebug.h"
 #include "game/avatar/ApplySkin.h"
@@ -145,6 +146,7 @@ plat::TypeRegistry Build() {
     types.Register<RandomSoundPlayer2000>("RandomSoundPlayer2000");
     types.Register<SaveAndLoad>("SaveAndLoad");
     types.Register<TolvaneStartup>("TolvaneStartup");
+    types.Register<DiscordController>("DiscordController");
     types.Register<RPCPlayMyAnimation>("RPCPlayMyAnimation");
     types.Register<UICaller>("UICaller");
     types.Register<UIStuffSetter>("UIStuffSetter");

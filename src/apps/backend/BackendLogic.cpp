@@ -247,8 +247,8 @@ std::optional<BackendReply> BackendLogic::Post(std::string_view path, const Fiel
     if (path == paths::UpgradeToPro) return UpgradeToPro(f);
     if (path == paths::RememberMe) return RememberMe(f, true);
     if (path == paths::Logout) return RememberMe(f, false);
-    if (path == paths::RegisterDiscord || path == paths::CheckDiscordCode)
-        return Text("Discord login is not available on the local backend.");
+    if (path == paths::RegisterDiscord) return Register(f);
+    if (path == paths::CheckDiscordCode) return CheckDiscordCode(f);
     if (path == paths::AppealStart) return Appeal(f);
     if (path == paths::Progress) return Progress(f);
     if (path == paths::BanPlayer) return BanPlayer(f);
@@ -290,6 +290,13 @@ BackendReply BackendLogic::Register(const Fields& f) {
     if (!store.Insert(a)) return Text("Registration refused!");
     store.RememberDevice(a.id, device, Now());
     store.AddOwnerDevice(a.id, device);
+    return Text(kSuccess);
+}
+
+// A device is connected when an account logs in from it.
+BackendReply BackendLogic::CheckDiscordCode(const Fields& f) {
+    const std::string device = F(f, "device_id");
+    if (device.empty() || !store.ByDevice(device)) return Text("Device ID is wrong!");
     return Text(kSuccess);
 }
 

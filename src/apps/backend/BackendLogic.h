@@ -63,7 +63,10 @@ private:
     std::optional<Account> Owned(const Fields& f);
 
     BackendReply CheckUsername(const Fields& f);
+    // "/id/register.php", and "/id/register-discord.php", whose form is the
+    // same but for the platform.
     BackendReply Register(const Fields& f);
+    BackendReply CheckDiscordCode(const Fields& f);
     BackendReply Login(const Fields& f, std::string_view address);
     BackendReply AutoLogin(const Fields& f);
     BackendReply CheckEmail(const Fields& f);

@@ -20,6 +20,7 @@
 #include "platform/core/Project.h"
 #include "platform/core/World.h"
 #include "platform/desktop/DesktopClient.h"
+#include "platform/discord/StandInDiscord.h"
 #include "platform/net/EnetLink.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/web/ContentDownloads.h"
@@ -70,7 +71,11 @@ void PrintHelp(const std::string& contentDir) {
         "                     without one the chat stays silent\n"
         "  --content-packages DIR|URL  where the store build's content packages come\n"
         "                     from (a folder, or https://...); without one they are\n"
-        "                     taken as installed\n",
+        "                     taken as installed\n"
+        "  --discord-user ID:NAME  a stand-in Discord client on this machine, with\n"
+        "                     this Discord user logged in to it (this build cannot\n"
+        "                     reach the real one; without it \"Continue with\n"
+        "                     Discord\" is off)\n",
         SceneNames(contentDir).c_str());
 }
 
@@ -88,6 +93,7 @@ struct Args {
     std::string sessionCa;
     std::string chatServer;
     std::string contentPackages;
+    std::string discordUser;
 };
 
 // 0: go on; otherwise the process exit code.
@@ -103,6 +109,8 @@ int ParseArgs(int argc, char** argv, Args& a) {
             a.sessionServer = next();
         } else if (arg == "--chat-server") {
             a.chatServer = next();
+        } else if (arg == "--discord-user") {
+            a.discordUser = next();
         } else if (arg == "--content-packages") {
             a.contentPackages = next();
         } else if (arg == "--session-ca") {
@@ -223,6 +231,22 @@ void ChooseContentPackages(plat::World& world, const Args& a) {
     std::printf("Content packages come from %s.\n", a.contentPackages.c_str());
 }
 
+// The stand-in Discord client of --discord-user.
+bool ChooseDiscord(plat::World& world, const Args& a) {
+    if (a.discordUser.empty()) return true;
+    const size_t colon = a.discordUser.find(':');
+    auto id = plat::ParseInt64(a.discordUser.substr(0, colon));
+    if (colon == std::string::npos || !id || *id <= 0) {
+        std::fprintf(stderr, "--discord-user needs ID:NAME, with a positive whole-number id\n");
+        return false;
+    }
+    plat::discord::StandInDiscord discord;
+    discord.SetCurrentUser(plat::discord::User{*id, a.discordUser.substr(colon + 1)});
+    discord.Install(world.States());
+    std::printf("A stand-in Discord client runs, logged in as %s.\n", a.discordUser.substr(colon + 1).c_str());
+    return true;
+}
+
 int RunHeadless(plat::World& world, const Args& a) {
     int frames = a.frames.value_or(600);
     std::printf("Running headless for %d frames.\n", frames);
@@ -290,7 +314,7 @@ int main(int argc, char** argv) {
     plat::World world(options);
     world.MakeCurrent();
     world.GetLog().SetRecording(false);
-    if (!ChooseTransport(world, args) || !ChooseChatService(world, args)) return 2;
+    if (!ChooseTransport(world, args) || !ChooseChatService(world, args) || !ChooseDiscord(world, args)) return 2;
     ChooseContentPackages(world, args);
 
     // The web backend and its values; a missing or invalid file shows the

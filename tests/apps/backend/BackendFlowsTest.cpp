@@ -394,3 +394,27 @@ TEST(LocalBackendLifeTest, StartsAndStopsAHundredTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackendFlowsTest, DiscordRegistrationLogsInByDeviceAndConnectsIt) {
+    auto registerDiscord = [&](const std::string& id, const std::string& name, const std::string& device) {
+        return Post("/id/register-discord.php", {{"game_name", "VayleTest"},
+                                                 {"id", id},
+                                                 {"username", name},
+                                                 {"device_id", device},
+                                                 {"password", "P-DISCORD"},
+                                                 {"device_model", testing_support::kTestModel}});
+    };
+    EXPECT_EQ(Post("/id/check-discord-code.php", {{"device_id", "H-ADA"}}), "Device ID is wrong!");
+    EXPECT_EQ(registerDiscord("ID-ADA", "Ada_x9Zq", "H-ADA"), "Success!");
+    EXPECT_EQ(registerDiscord("ID-ADA2", "ada_X9ZQ", "H-ADA2"), "Username already exists!");
+    EXPECT_EQ(registerDiscord("ID-BAD", "Ada|x", "H-BAD"), "Username was banned!");
+
+    EXPECT_EQ(Post("/id/auto-login.php", {{"game_name", "VayleTest"}, {"device_id", "H-ADA"}}).substr(0, 24),
+              "Success!|ID-ADA|Ada_x9Zq");
+    EXPECT_EQ(Post("/id/check-discord-code.php", {{"device_id", "H-ADA"}}), "Success!");
+    EXPECT_EQ(Post("/id/check-discord-code.php", {{"device_id", ""}}), "Device ID is wrong!");
+}
+
+}  // namespace
