@@ -4,7 +4,7 @@
 Each description is a module there with NAME (the scene's name) and build(),
 which returns a scene.Level. For every one this writes
 content/Scenes/Levels/<NAME>.scene and the materials the level defines, and
-it writes the next-level lists of scripts/levels/exits.py into the exit door
+the textures and sounds it makes, and it writes the next-level lists of scripts/levels/exits.py into the exit door
 and no-clip point templates. Output is stable: building again gives the same
 bytes.
 
@@ -84,7 +84,7 @@ def problems_of(level, known_levels):
             found.append("reference to missing object %s" % node["ref"])
         for key in ("asset", "template", "instance"):
             path = node.get(key)
-            if isinstance(path, str) and path not in level.material_paths() and \
+            if isinstance(path, str) and path not in level.material_paths() and path not in level.files and \
                     not os.path.exists(os.path.join(CONTENT, path)):
                 found.append("missing %s %s" % (key, path))
         if node.get("component") == "Item" and str(node.get("field", "")).startswith("levelsToLoadWhenIn"):
@@ -93,7 +93,7 @@ def problems_of(level, known_levels):
                     found.append("exit leads to %s, which is not in the build list" % key)
     for m, entry in level.materials.items():
         texture = entry["properties"].get("_BaseMap")
-        if texture and not os.path.exists(os.path.join(CONTENT, texture)):
+        if texture and texture not in level.files and not os.path.exists(os.path.join(CONTENT, texture)):
             found.append("material %s: missing texture %s" % (m, texture))
     return found
 
@@ -110,6 +110,8 @@ def outputs(levels, names):
             {"scene": level.name, "objects": level.roots})
         for m, entry in sorted(level.materials.items()):
             files[os.path.join(CONTENT, "Materials", m + ".material.json")] = dump(entry)
+        for path, data in sorted(level.files.items()):
+            files[os.path.join(CONTENT, path)] = data
     known = build_list_levels()
     for t in EXIT_TEMPLATES:
         path = os.path.join(CONTENT, t)
@@ -138,18 +140,19 @@ def main(argv):
     files = outputs(levels, wanted or sorted(levels))
     stale = []
     for path, text in sorted(files.items()):
+        data = text if isinstance(text, bytes) else text.encode("utf-8")
         old = None
         if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
+            with open(path, "rb") as f:
                 old = f.read()
-        if old == text:
+        if old == data:
             continue
         if check:
             stale.append(os.path.relpath(path, ROOT))
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
+        with open(path, "wb") as f:
+            f.write(data)
         print("wrote", os.path.relpath(path, ROOT))
     if stale:
         sys.exit("not what scripts/levels gives (run scripts/build_levels.py): " + ", ".join(stale))

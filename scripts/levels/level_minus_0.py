@@ -60,6 +60,9 @@ def build():
     nx, nz = plan.at("N")[0]
     lvl.add(lvl.noclip_point((nx - 0.75, 0, nz), 90, ["Level 0", "Level 1"]))
 
+    hum = lvl.define_sound("Levels/Minus0Ambience", base_hz=49, partials=(1.0, 0.35, 0.0, 0.12), noise=0.25,
+                           pulse_hz=0.25, seed=40)
+    lvl.add(lvl.music(hum, volume=0.35))
     lvl.add(lvl.render_settings((0.08, 0.1, 0.14)))
     lvl.add(lvl.volumes({"exposure": -0.2, "contrast": 18, "saturation": -35, "filter": (0.85, 0.92, 1.0),
                          "bloom": (0.9, 0.45, (0.7, 0.8, 1.0)), "vignette": (0.45, 0.5)}))

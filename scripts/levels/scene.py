@@ -13,6 +13,8 @@ Conventions of the scene file that the builders keep:
   {"asset": path}, a template {"template": path};
 - an instance of a template is {"instance": path, "overrides": [...]}.
 """
+import media
+
 # The level keys of the exits' next-level lists, one per level of the game.
 LEVEL_KEY_PREFIX = "Scenes/Levels/"
 
@@ -115,6 +117,7 @@ class Level:
         self.name = name
         self.roots = []
         self.materials = {}
+        self.files = {}  # content path -> bytes: the level's own textures and sounds
         self._next_id = first_id
 
     def new_id(self):
@@ -168,6 +171,20 @@ class Level:
         returns the name to pass to the geometry builders. See `material_entry` for the options."""
         self.materials[name] = material_entry(base_color, **kw)
         return name
+
+    def define_texture(self, name, kind, colors, **kw):
+        """A procedural texture (see media.texture), written to content/Textures/<name>.png;
+        returns its content path for `define_material(texture=...)`."""
+        path = "Textures/%s.png" % name
+        self.files[path] = media.texture(kind, colors, **kw)
+        return path
+
+    def define_sound(self, name, **kw):
+        """A procedural looping sound (see media.drone), written to content/Audio/<name>.wav;
+        returns its content path for `music`."""
+        path = "Audio/%s.wav" % name
+        self.files[path] = media.drone(**kw)
+        return path
 
     # ---- geometry -------------------------------------------------------
 
@@ -349,8 +366,9 @@ class Level:
         return self.instance(name or kind, "Templates/Vehicles/%s.json" % kind, pos, (0, rot_y, 0))
 
     def music(self, clip, volume=0.5, name="Music", loop=True):
-        """A level-wide (not spatial) sound that plays from the start and loops."""
-        return self.obj(name, components=[component("AudioSource", clip=asset(clip), playOnAwake=True, loop=loop,
+        """A level-wide (not spatial) sound that plays from the start and loops; tagged "Music",
+        so the music volume of the settings applies to it."""
+        return self.obj(name, tag="Music", components=[component("AudioSource", clip=asset(clip), playOnAwake=True, loop=loop,
                                                     spatialBlend=0, volume=_num(float(volume)))])
 
     def render_settings(self, ambient):
