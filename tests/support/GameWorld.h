@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/GameTypes.h"
+#include "game/core/ObjectSpawner.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 #include "platform/net/Cluster.h"
@@ -27,6 +28,15 @@ inline std::unique_ptr<plat::World> MakeGameWorld(uint64_t seed = 1, plat::World
     auto world = std::make_unique<plat::World>(options);
     world->MakeCurrent();
     return world;
+}
+
+// The loaded level's spawner adds no monsters at round start. Only for tests
+// about something else entirely (items in hand, footsteps, cars, spectating):
+// the level's Dullers find a player who stands about for half a minute, and
+// their chase takes the action text and the player's health.
+inline void WithoutLevelMonsters(plat::World& world) {
+    plat::CurrentWorldScope scope(world);
+    for (game::ObjectSpawner* s : world.FindObjectsOfType<game::ObjectSpawner>()) s->maximumNumberOfEntities = 0;
 }
 
 // Every line the world logged so far is an Info line.

@@ -111,8 +111,7 @@ net::NetworkObject* Entity::ClosestPlayer() {
     return closest;
 }
 
-bool Entity::LocalPlayerIsClosest() {
-    net::NetworkObject* closest = ClosestPlayer();
+bool Entity::LocalPlayerIsClosest(const net::NetworkObject* closest) const {
     Player* me = LocalPlayer();
     return closest && me && me->Object() && closest->StateAuthority() == me->Object()->StateAuthority();
 }
@@ -135,8 +134,9 @@ void Entity::ShowActionText(const std::string& text) {
 // State changes
 
 void Entity::SetEntityState(EntityState toWhat) {
-    if (!CommonVars::Get().playersParent || !ClosestPlayer()) return;
-    if (!LocalPlayerIsClosest()) {
+    const net::NetworkObject* closest = CommonVars::Get().playersParent ? ClosestPlayer() : nullptr;
+    if (!closest) return;
+    if (!LocalPlayerIsClosest(closest)) {
         ApplyAnimatorRow(toWhat);
         return;
     }

@@ -145,7 +145,7 @@ private:
     // Entry actions and the animator row of a state change.
     void EnterState(EntityState toWhat);
     void ApplyAnimatorRow(EntityState state);
-    bool LocalPlayerIsClosest();
+    bool LocalPlayerIsClosest(const plat::net::NetworkObject* closest) const;
     void DrawWanderTarget();
     size_t DrawIndex(size_t count);
     void ShowActionText(const std::string& text);

@@ -81,6 +81,8 @@ void NavMeshAgent::SetSimulatedPosition(Vector3 p) {
         position = p;
         return;
     }
+    // Told again where it already stands: the corridor is already there.
+    if (seated && p == position) return;
     if (!seated || Distance(p, V(corridor->getPos())) > kMoveAlongSurface) {
         Seat(p);
         return;

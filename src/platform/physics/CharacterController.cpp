@@ -182,6 +182,14 @@ bool CharacterController::IsWalkable(const SweepHit& hit, Vector3 pos, float max
     return below && below->normal.y >= kCosSlopeLimit;
 }
 
+bool CharacterController::SettleOnFlatGround(Vector3& pos) {
+    auto flat = physics->RaycastSolid(pos + Vector3{0, kSkin, 0}, Vector3::Down(), 3 * kSkin, kSolidLayers, this);
+    const float gap = flat ? flat->distance - kSkin : 1e30f;
+    if (!flat || gap > 1.5f * kSkin || flat->normal.y < kCosSlopeLimit) return false;
+    pos.y -= gap - kSkin;
+    return true;
+}
+
 Vector3 CharacterController::Depenetrate(Vector3 pos) {
     for (int i = 0; i < kDepenetrationIterations; ++i) {
         auto pushes = physics->CapsulePenetrations(radius, height, pos, kSolidLayers, this);
@@ -283,6 +291,14 @@ void CharacterController::Move(Vector3 moveVelocity, float jumpImpulse, float dt
         if (mayOverlap || physics->AnyBodyOverlaps(pos - reach, pos + reach + Vector3{0, height, 0}))
             pos = Depenetrate(pos);
         mayOverlap = false;
+        // Standing on flat ground with nowhere to go: the slide would end where
+        // it began, so the ground ray alone settles it.
+        if (grounded && motion.x == 0 && motion.z == 0 && motion.y <= 0 && SettleOnFlatGround(pos)) {
+            verticalSpeed = 0;
+            t.SetPosition(pos);
+            velocity = {(pos.x - start.x) / dt, verticalSpeed, (pos.z - start.z) / dt};
+            return;
+        }
         SlideContacts contacts;
         const Vector3 from = pos;
         pos = Slide(from, motion, false, from.y + kStepOffset, contacts);
@@ -313,10 +329,7 @@ void CharacterController::Move(Vector3 moveVelocity, float jumpImpulse, float dt
         if (verticalSpeed <= 0) {
             // Flat ground right under the pivot settles it with a ray; anything
             // else (slopes, edges, ground farther down) takes the capsule sweep.
-            auto flat = physics->RaycastSolid(pos + Vector3{0, kSkin, 0}, Vector3::Down(), 3 * kSkin, kSolidLayers, this);
-            const float gap = flat ? flat->distance - kSkin : 1e30f;
-            if (flat && gap <= 1.5f * kSkin && flat->normal.y >= kCosSlopeLimit) {
-                pos.y -= gap - kSkin;
+            if (SettleOnFlatGround(pos)) {
                 grounded = true;
             } else {
                 auto below = physics->SweepCapsule(radius, height, pos, Vector3::Down() * (kSkin + kGroundProbe),

@@ -102,6 +102,8 @@ private:
     friend class PhysicsWorld;
     void ApplyShapeToColliders();
     void ApplyBodyRotation();
+    // Flat ground within the skin right under the pivot: stand on it.
+    bool SettleOnFlatGround(Vector3& pos);
     Vector3 Depenetrate(Vector3 pos);
     bool SweepMove(Vector3& pos, Vector3 dir, float length, SweepHit* hit);
     Vector3 Slide(Vector3 pos, Vector3 motion, bool wallsOnly, float maxStepHeight, SlideContacts& contacts);

@@ -64,6 +64,72 @@ bool ShapeContains(const btCollisionShape* shape, const btTransform& t, const bt
     }
 }
 
+// Closest points of two segments p0-p1 and q0-q1: the squared distance.
+btScalar SqrSegmentDistance(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    constexpr btScalar kTiny = 1e-12f;
+    btScalar s = 0, t = 0;
+    if (a <= kTiny && e <= kTiny) return r.length2();
+    if (a <= kTiny) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= kTiny) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > kTiny ? std::clamp((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+}
+
+// Whether the segment a-b meets a box, sphere or capsule placed at `t`, found
+// exactly instead of by a convex cast. A shape that holds `a` is not met (as
+// the ray queries skip colliders they start in). Other shapes: no answer.
+std::optional<bool> SegmentMeetsPrimitive(const btCollisionShape* shape, const btTransform& t, const btVector3& a,
+                                          const btVector3& b) {
+    const int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+        return std::nullopt;
+    if (ShapeContains(shape, t, a)) return false;
+    const btVector3 from = t.invXform(a), to = t.invXform(b);
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        return SqrSegmentDistance(from, to, btVector3(0, 0, 0), btVector3(0, 0, 0)) <= r * r;
+    }
+    if (type == CAPSULE_SHAPE_PROXYTYPE) {
+        auto* cap = static_cast<const btCapsuleShape*>(shape);
+        const btScalar half = cap->getHalfHeight(), r = cap->getRadius();
+        return SqrSegmentDistance(from, to, btVector3(0, -half, 0), btVector3(0, half, 0)) <= r * r;
+    }
+    // The box: clip the segment against its three slabs.
+    const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btVector3 d = to - from;
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (std::fabs(from[i]) > h[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-h[i] - from[i]) / d[i], t1 = (h[i] - from[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 template <class Fn>
 void ForEachReceiver(GameObject& obj, Fn&& fn) {
     std::vector<Ref<Component>> comps;
@@ -130,6 +196,40 @@ struct PhysicsWorld::Bullet {
             // Shortening the ray to nothing stops the traversal.
             if (f.anyHit) m_closestHitFraction = 0;
             return m_closestHitFraction;
+        }
+    };
+
+    // Whether any accepted collider meets a segment. The broadphase finds the
+    // candidates; boxes, spheres and capsules are tested exactly, other shapes
+    // by Bullet's ray, and the first one met settles the answer.
+    struct AnyHitCallback : btBroadphaseRayCallback {
+        const PhysicsWorld& pw;
+        const FilterInfo& f;
+        btVector3 from, to;
+        bool hit = false;
+        AnyHitCallback(const PhysicsWorld& pw, const FilterInfo& f, const btVector3& from, const btVector3& to)
+            : pw(pw), f(f), from(from), to(to) {
+            const btVector3 dir = (to - from).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(to - from);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (hit || !Candidate(pw, proxy, f, nullptr)) return true;
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            const btTransform& pose = o->getWorldTransform();
+            if (o->getUserIndex() == kColliderObject)
+                if (auto met = SegmentMeetsPrimitive(o->getCollisionShape(), pose, from, to)) {
+                    hit = *met;
+                    return true;
+                }
+            RayCallback cb(pw, f, FromBt(from));
+            const btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
+            btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), pose, cb);
+            hit = cb.hit != nullptr;
+            return true;
         }
     };
 
@@ -1058,9 +1158,16 @@ bool PhysicsWorld::Linecast(Vector3 from, Vector3 to, LayerMask mask, RaycastHit
     f.queries = true;
     // Without a hit to report, whether anything is in the way is enough.
     f.anyHit = hit == nullptr;
+    if (f.anyHit) return SegmentBlocked(from, from + d * ((length - kLinecastEndSlop) / length), f);
     auto h = RayQuery(from, d, length - kLinecastEndSlop, f);
     if (h && hit) *hit = *h;
     return h.has_value();
+}
+
+bool PhysicsWorld::SegmentBlocked(Vector3 from, Vector3 to, const FilterInfo& f) {
+    Bullet::AnyHitCallback cb(*this, f, ToBt(from), ToBt(to));
+    impl->broadphase.rayTest(cb.from, cb.to, cb);
+    return cb.hit;
 }
 
 std::optional<SweepHit> PhysicsWorld::SweepCapsule(float radius, float height, Vector3 pivot, Vector3 delta,

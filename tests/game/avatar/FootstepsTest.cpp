@@ -14,6 +14,8 @@ using namespace leveltest;
 
 class FootstepsTest : public LevelPeersTest {
 protected:
+    // Steps heard while walking about the spawn: no Dullers in the way.
+    FootstepsTest() { levelMonsters = false; }
     // Footsteps that Bob's peer played from Alice's walking rig.
     int StepsHeard(Peer& on, Player* whose) {
         plat::CurrentWorldScope scope(*on.world);

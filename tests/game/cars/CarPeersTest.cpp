@@ -38,6 +38,8 @@ const plat::Vector3 kCarAt{0, 0.3f, -8};
 
 class CarPeers : public InventoryPeers {
 protected:
+    // Driving and riding: the level's Dullers stay out of the cars' way.
+    CarPeers() { levelMonsters = false; }
     // The car, spawned by `owner` as the spawner does, unlocked.
     net::NetworkId SpawnCar(Peer& owner) {
         net::NetworkId id = owner.In([&] {

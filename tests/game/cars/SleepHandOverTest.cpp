@@ -60,6 +60,8 @@ plat::Json CarLevel(const std::string& name) {
             if (c["type"] == "ObjectSpawner") {
                 c["fields"]["vehicles"] = plat::Json::array({{{"template", kCar}}});
                 c["fields"]["vehicleSpawnPoints"] = plat::Json::array({{{"ref", 900}}, {{"ref", 901}}});
+                // Car levels of their own: Level 0's Dullers are not theirs.
+                c["fields"]["maximumNumberOfEntities"] = 0;
             }
     }
     scene["objects"].push_back({{"id", 900}, {"name", "Car Point 1"}, {"transform", {{"p", {0, 0.3, -8}}}}});

@@ -517,10 +517,12 @@ TEST_F(MainRoadTest, TwoPlayersPickChipsUpAndLeaveThroughTheExitDoorWithTheUseKe
             p.Mine()->TeleportTo(stand, plat::Quaternion::LookRotation({-facing.x, 0, -facing.z}));
         });
         Frames(10);
-        const float hp = In(p, [&] { return p.Mine()->hp.Get(); });
         auto stored = server->AccountNamed(p.user);
         ASSERT_TRUE(stored);
         ASSERT_TRUE(LookAt(p, doorAt + plat::Vector3{0, 1.2f, 0}));
+        // The health the payout counts is the player's as the door opens (the
+        // level's Dullers may have struck on the way).
+        const float hp = In(p, [&] { return p.Mine()->hp.Get(); });
         TapUse(p);
         ASSERT_TRUE(In(p, [] { return CommonVars::Get().died; })) << "the use key did not open the exit door";
 

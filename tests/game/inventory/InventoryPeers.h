@@ -92,6 +92,7 @@ protected:
         EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
                                                      testing_support::kTestCosts));
         EXPECT_TRUE(w.LoadSceneNow(level));
+        if (!levelMonsters) testing_support::WithoutLevelMonsters(w);
         game::AccountInfo& account = game::AccountInfo::Get();
         account.id = record.id;
         account.username = user;
@@ -180,6 +181,7 @@ protected:
     }
 
     std::string level = "Level 0";  // the level every peer joins
+    bool levelMonsters = true;      // false: the level's spawner adds no monsters (see WithoutLevelMonsters)
     std::unique_ptr<backend::LocalBackend> server;
     net::Cluster cluster;
     std::vector<std::unique_ptr<Peer>> peers;

@@ -21,6 +21,8 @@ constexpr const char* kHealthKit = "Templates/Items/HealthKit.json";
 
 class PickUpAndUseTest : public InventoryPeers {
 protected:
+    // Items in hand, at the spawn for a while: the level's Dullers stay out.
+    PickUpAndUseTest() { levelMonsters = false; }
     // The peer looks at the item and presses the use key.
     void PickUp(Peer& p, net::NetworkId item) {
         const plat::Vector3 at = p.In([&] { return p.Find(item)->gameObject->transform.Position(); });

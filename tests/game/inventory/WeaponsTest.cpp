@@ -17,6 +17,9 @@ using game::EyeState;
 
 class WeaponsTest : public InventoryPeers {
 protected:
+    // Each case puts the monster it strikes or looks at where it wants it;
+    // the level's Dullers, roaming in, would take part.
+    WeaponsTest() { levelMonsters = false; }
     // A monster of `templ` spawned by `owner`, `ahead` metres in front of
     // `target`'s player, facing it.
     net::NetworkId SpawnMonster(Peer& owner, Peer& target, const std::string& templ, float ahead) {

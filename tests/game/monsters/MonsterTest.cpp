@@ -1,5 +1,6 @@
 // Monsters in the real "Level 0" with the peers of one session: the level's
-// Duller roams its wander points, hears, chases, strikes and gives up; the
+// Dullers start far from the spawn and find a player who waits there; a
+// Duller roams the wander points, hears, chases, strikes and gives up; the
 // closest player's client takes a monster over; strikes kill it once and it
 // leaves chips once; a Smiler hunts only the player who provoked it, and
 // only that player's client may provoke it.
@@ -26,16 +27,19 @@ using game::EyeState;
 using State = Entity::EntityState;
 
 // A corner of "Level 0" far from every other: behind walls, out of earshot.
-const plat::Vector3 kFarCorner{-10.5f, 0.05f, 10.5f};
+const plat::Vector3 kFarCorner{10.5f, 0.05f, 10.5f};
 
 class MonsterTest : public InventoryPeers {
 protected:
+    // Most cases follow a monster of their own, put where they need it; the
+    // level's own Dullers are the subject of the first case only.
+    MonsterTest() { levelMonsters = false; }
     // A Duller spawned by `owner` at the level's first monster point and let
     // go, as the level's spawner does it.
-    net::NetworkId SpawnDuller(Peer& owner, plat::Vector3 at = {10, 0.05f, -10}) {
+    net::NetworkId SpawnDuller(Peer& owner, plat::Vector3 at = {-10, 0.05f, 6}) {
         const net::NetworkId id = owner.In([&] {
             net::NetworkObject* o = owner.runner->Spawn("Templates/Entities/Duller.json", at,
-                                                        plat::Quaternion::Euler(0, -90, 0), owner.runner->LocalPlayer());
+                                                        plat::Quaternion::Euler(0, 90, 0), owner.runner->LocalPlayer());
             if (!o) return net::NetworkId{0};
             o->ReleaseStateAuthority();
             return o->Id();
@@ -73,7 +77,41 @@ protected:
     float Hp(Peer& p) { return p.In([&] { return p.Mine()->hp.Get(); }); }
 };
 
-TEST_F(MonsterTest, TheLevelsDullerRoamsHearsChasesStrikesAndGivesUp) {
+TEST_F(MonsterTest, Level0sRoundStartPutsItsDullersFarFromTheSpawnAndTheyFindAPlayerWhoWaits) {
+    levelMonsters = true;
+    Peer& ann = AddPeer("ann");
+    std::vector<plat::Vector3> spawnPoints;
+    for (plat::Transform* t : ann.world->FindWithTag("Respawn")->transform.Children()) spawnPoints.push_back(t->Position());
+    ASSERT_FALSE(spawnPoints.empty());
+    const std::vector<Entity*> dullers = ann.world->FindObjectsOfType<Entity>();
+    ASSERT_EQ(dullers.size(), 2u);
+    std::vector<plat::Vector3> starts;
+    for (Entity* e : dullers) {
+        EXPECT_EQ(e->MonsterName(), "Duller");
+        const plat::Vector3 at = e->GetTransform().Position();
+        for (plat::Vector3 s : spawnPoints) EXPECT_GT(plat::Distance(at, s), 10.0f) << "a monster by the spawn";
+        starts.push_back(at);
+    }
+    // They set off for their wander points, and the first seconds at the
+    // spawn are quiet.
+    Seconds(5.0);
+    for (size_t i = 0; i < dullers.size(); ++i) {
+        const net::NetworkId id = dullers[i]->Object()->Id();
+        EXPECT_EQ(StateOn(ann, id), State::Patrolling);
+        EXPECT_GT(plat::Distance(ann.In([&] { return Monster(ann, id)->GetTransform().Position(); }), starts[i]), 2.0f);
+    }
+    // Ann waits at the spawn: in time one of them finds her and strikes.
+    const float before = Hp(ann);
+    ASSERT_TRUE(Until([&] {
+        for (Entity* e : ann.world->FindObjectsOfType<Entity>())
+            if (e->myState.Get() == State::Pursuiting) return true;
+        return false;
+    }, 60 * 180));
+    EXPECT_EQ(ann.In([&] { return ann.Mine()->eye->currentState; }), EyeState::Pursuit);
+    ASSERT_TRUE(Until([&] { return Hp(ann) < before; }, 60 * 30));
+}
+
+TEST_F(MonsterTest, ADullerRoamsHearsChasesStrikesAndGivesUp) {
     Peer& ann = AddPeer("ann");
     PlacePlayer(ann, kFarCorner);
     const net::NetworkId id = SpawnDuller(ann);
@@ -91,7 +129,7 @@ TEST_F(MonsterTest, TheLevelsDullerRoamsHearsChasesStrikesAndGivesUp) {
     std::set<std::pair<int, int>> visited;
     plat::Vector3 last = ann.In([&] { return duller->target; });
     bool repeated = false;
-    for (int i = 0; i < 60 * 40 && visited.size() < 3; ++i) {
+    for (int i = 0; i < 60 * 120 && visited.size() < 3; ++i) {  // the points lie across the level
         Frames(1);
         const plat::Vector3 now = ann.In([&] { return duller->target; });
         if (now != last) {
@@ -320,6 +358,7 @@ TEST_F(MonsterTest, AHarmfulTriggerHurtsAPlayerOnceOnEntering) {
 
 TEST_F(MonsterTest, EntityTestHoldsEveryKindAndItsAttacksDealNoDamage) {
     level = "Entity Test";
+    levelMonsters = true;
     Peer& ann = AddPeer("ann");
     std::map<std::string, int> kinds;
     for (Entity* e : ann.world->FindObjectsOfType<Entity>()) ++kinds[e->MonsterName()];

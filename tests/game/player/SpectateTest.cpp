@@ -73,6 +73,8 @@ protected:
         game::AccountInfo::Get().username = user;
         game::AccountInfo::Get().rank = "5";
         EXPECT_TRUE(w.LoadSceneNow("Scenes/Levels/Level 0"));
+        // Who dies is the test's choice here, not the level's Dullers'.
+        testing_support::WithoutLevelMonsters(w);
         w.Step(1);
         auto* callbacks = w.CreateGameObject("Net Callbacks")->AddComponent<game::NetCallbacks>();
         net::NetworkRunner* r = net::NetworkRunner::Create(w, "Templates/Net/NetRunner.json");

@@ -71,6 +71,7 @@ protected:
         if (before) before(w);
         cluster.Add(w);
         EXPECT_TRUE(w.LoadSceneNow("Level 0"));
+        if (!levelMonsters) testing_support::WithoutLevelMonsters(w);
         if (!w.State<plat::RenderPipeline>().Backend()) w.State<plat::RenderPipeline>().SetBackend(&p->recorder);
         game::AccountInfo::Get().username = user;
         game::AccountInfo::Get().rank = "5";
@@ -104,6 +105,7 @@ protected:
 
     net::Cluster cluster;
     std::vector<std::unique_ptr<Peer>> peers;
+    bool levelMonsters = true;  // false: the level's spawner adds no monsters (see WithoutLevelMonsters)
 };
 
 }  // namespace leveltest

@@ -138,6 +138,69 @@ TEST_F(QueriesTest, LinecastIgnoresHitsWithinTheEndSlop) {
     }
 }
 
+// A line cast that needs no hit takes a faster path for boxes, spheres and
+// capsules; it must block exactly where the reporting cast is blocked.
+TEST_F(QueriesTest, LinecastWithoutAHitAgreesWithTheReportingOne) {
+    LoadFixture("shapes.json", {"panel.mesh.json"});
+    GameObject* tilted = Box("Tilted", {0, 0, 30}, {2, 1, 3});
+    tilted->transform.SetRotation(Quaternion::Euler(30, 45, 10));
+    world->Step(1);
+    struct Row {
+        const char* rule;
+        Vector3 from, to;
+        bool blocked;
+    };
+    const Row rows[] = {
+        {"through the box", {-5, 0, 0}, {5, 0, 0}, true},
+        {"over the box by 2 cm", {-5, 1.02f, 0}, {5, 1.02f, 0}, false},
+        {"under the box's top by 2 cm", {-5, 0.98f, 0}, {5, 0.98f, 0}, true},
+        {"out of the box", {0, 0, 0}, {5, 0, 0}, false},
+        {"past the sphere", {-5, 1.02f, 5}, {5, 1.02f, 5}, false},
+        {"into the sphere", {-5, 0, 5}, {0, 0, 5}, true},
+        {"through the capsule's round end", {-5, 1.45f, 10}, {5, 1.45f, 10}, true},
+        {"over the capsule", {-5, 1.52f, 10}, {5, 1.52f, 10}, false},
+        {"along the capsule's side", {0.52f, -3, 10}, {0.52f, 3, 10}, false},
+        {"ending short of the capsule", {-5, 0, 10}, {-0.53f, 0, 10}, false},
+        {"the scaled box's centre is shifted", {-5, 0, 20}, {-0.3f, 0, 20}, true},
+        {"the body's child box", {-5, 0, 25}, {5, 0, 25}, true},
+        {"the tilted box", {-5, 0, 30}, {5, 0, 30}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rule);
+        RaycastHit hit;
+        EXPECT_EQ(Physics().Linecast(row.from, row.to, kDefault, &hit), row.blocked);
+        EXPECT_EQ(Physics().Linecast(row.from, row.to, kDefault), row.blocked);
+    }
+    // And a spread of lines through the whole set, each judged both ways. Lines
+    // that graze a surface (a 1 cm shift changes the verdict) are left out: the
+    // convex cast's tolerance is not what is compared.
+    auto reporting = [&](Vector3 from, Vector3 to) {
+        RaycastHit hit;
+        return Physics().Linecast(from, to, kDefault, &hit);
+    };
+    const Vector3 shifts[] = {{0.01f, 0, 0}, {-0.01f, 0, 0}, {0, 0.01f, 0}, {0, -0.01f, 0}, {0, 0, 0.01f}, {0, 0, -0.01f}};
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int blocked = 0, clear = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vector3 from{next(-4, 4), next(-3, 3), next(-2, 32)};
+        const Vector3 to{next(-4, 4), next(-3, 3), next(-2, 32)};
+        const bool reported = reporting(from, to);
+        bool grazes = false;
+        for (Vector3 s : shifts) grazes = grazes || reporting(from + s, to + s) != reported;
+        if (grazes) continue;
+        ++clear;
+        blocked += reported;
+        EXPECT_EQ(Physics().Linecast(from, to, kDefault), reported) << "line " << i;
+    }
+    EXPECT_GT(clear, 300);
+    EXPECT_GT(blocked, 40);
+    EXPECT_LT(blocked, clear - 40);
+}
+
 TEST_F(QueriesTest, EachPeerSeesOnlyItsOwnColliders) {
     Box("Mine", {0, 0, 0}, {2, 2, 2});
     auto other = MakeWorld();
