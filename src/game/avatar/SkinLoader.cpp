@@ -252,8 +252,12 @@ void SkinLoader::ShowAvatar(bool avatarShowcase) {
 
 void SkinLoader::HideAvatar() {
     if (downloading != "no") {
+        // The wait is over: the loading bar and the placeholder go with it.
         UIStuff::ShowNotification("Avatar download is canceled");
         doneDownloading = true;
+        downloading = "no";
+        ShowLoadingPanel(false);
+        SetActive(loadingCharacter, false);
     }
     hidden = true;
     if (!AtShowPos()) return;

@@ -354,6 +354,8 @@ TEST_F(GalleryTest, TheDetailViewShowsALinkOrSaysAtOnceWhyItCannot) {
     ASSERT_TRUE(Click(p, "Gallery/Detail/Back"));
     EXPECT_EQ(Notice(), "Avatar download is canceled");
     EXPECT_TRUE(loader->doneDownloading);
+    EXPECT_FALSE(loader->Loading());  // no loading bar left over the menu
+    EXPECT_FALSE(loader->loadingCharacter->ActiveSelf());
 
     // The default model shows at once; from the gallery nothing is uploaded.
     ASSERT_TRUE(OpenDetail(p, 3));
