@@ -30,6 +30,10 @@
 #include "game/avatar/ShowItemInHand.h"
 #include "game/avatar/IntroCharacterCustomization.h"
 #include "game/avatar/MenuSkin.h"
+#include "game/avatar/AdminCommentary.h"
+#include "game/avatar/AvatarShowcase.h"
+#include "game/avatar/RandomRandomness.h"
+#include "game/avatar/SkinLoader.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/DummyNetBehaviour.h"
 #include "game/core/FollowButDontRotateLOL.h"
@@ -164,6 +168,10 @@ plat::TypeRegistry Build() {
     types.Register<ResetEmote>("ResetEmote");
     types.Register<MenuSkin>("MenuSkin");
     types.Register<IntroCharacterCustomization>("IntroCharacterCustomization");
+    types.Register<AvatarShowcase>("AvatarShowcase");
+    types.Register<AdminCommentary>("AdminCommentary");
+    types.Register<SkinLoader>("SkinLoader");
+    types.Register<RandomRandomness>("RandomRandomness");
     // Settings and preferences.
     types.Register<Localization>("Localization");
     types.Register<Screensaver>("Screensaver");

@@ -2,6 +2,7 @@
 // keyboard and mouse) and plays from the start-up scene; --headless runs the
 // same game with the null backends on a fixed clock, for servers and tools.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -311,6 +312,14 @@ int main(int argc, char** argv) {
     options.headless = args.headless;
     options.types = &game::GameTypes();
     options.dataDir = args.dataDir.empty() ? DefaultDataDir(options) : args.dataDir;
+    // The game's calendar (dates written into comments and edits) is the
+    // device's own: the wall clock at start and the local time zone.
+    const auto now = std::chrono::system_clock::now();
+    options.clockStartUnixUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const std::time_t nowSeconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    if (localtime_r(&nowSeconds, &local)) options.timeZoneOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
     plat::World world(options);
     world.MakeCurrent();
     world.GetLog().SetRecording(false);

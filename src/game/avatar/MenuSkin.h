@@ -25,6 +25,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -46,6 +47,9 @@ public:
     plat::Ref<plat::Animator> myAnimator;
     // The shop's line of the account card: the chips the account holds.
     plat::Ref<plat::ui::Text> chipsText;
+    // The avatar-link panel: the pasted link and the panel it sits on.
+    plat::Ref<plat::ui::InputField> characterURL;
+    plat::Ref<plat::GameObject> characterURLPanel;
 
     // Run time.
     int32_t previewingSkinIndex = 0;
@@ -69,6 +73,15 @@ public:
     void StartApplyOrBuyAndApplySkin();
     // The customization panel's save: slot 0 from the menu character's colours.
     void ApplyCharacterCustomization();
+
+    // ---- avatar links ----
+    // Checks the pasted link (or slot 0 when none is pasted) and hands it to
+    // the preview; the argument is not used.
+    void CheckCharacterURL(std::string url);
+    // The gallery's check of the avatar it shows.
+    void CheckCharacterURLAvatarShowcase(std::string url);
+    // The preview accepted a new link: it becomes slot 0 on the backend.
+    void AvatarValid();
 
     // ---- requests ----
     // What one skin or emote request sends, taken when its action starts.
@@ -110,6 +123,9 @@ public:
         t.Method("CheckSkin", &M::CheckSkin).Method("CheckEmote", &M::CheckEmote);
         t.Method("StartApplyOrBuyAndApplySkin", &M::StartApplyOrBuyAndApplySkin);
         t.Method("ApplyCharacterCustomization", &M::ApplyCharacterCustomization);
+        t.Field("characterURL", &M::characterURL).Field("characterURLPanel", &M::characterURLPanel);
+        t.Method("CheckCharacterURL", &M::CheckCharacterURL);
+        t.Method("CheckCharacterURLAvatarShowcase", &M::CheckCharacterURLAvatarShowcase);
     }
 
 private:
@@ -123,6 +139,7 @@ private:
     void PayFor(const Order& order);
     plat::Animator* EmoteAnimator() const;
     BackendRequest ShopRequest(const Endpoint& endpoint, std::string status);
+    void CheckLink(const std::string& link, bool gallery);
 
     BackendChannel channel;
 };

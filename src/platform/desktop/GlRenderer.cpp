@@ -80,10 +80,51 @@ Color ToLinear(Color c) { return {ChannelToLinear(c.r), ChannelToLinear(c.g), Ch
 
 GlImageCache::GlImageCache(Assets& a, Log& l) : assets(a), log(l) {}
 
+// An RGBA8 image, stored top row first, as a mipmapped texture.
+unsigned GlImageCache::UploadRgba(const uint8_t* pixels, int width, int height, bool srgb) {
+    unsigned id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Texture coordinates start at the bottom.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> flipped(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels + row * static_cast<size_t>(y), row,
+                    flipped.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(height - 1 - y)));
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+unsigned GlImageCache::Pixels(const std::shared_ptr<const std::vector<uint8_t>>& pixels, int width, int height) {
+    // Pictures nobody holds any more give their textures back.
+    for (auto it = downloaded.begin(); it != downloaded.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = downloaded.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!pixels || width <= 0 || height <= 0 || pixels->size() != static_cast<size_t>(width) * height * 4) return 0;
+    auto it = downloaded.find(pixels.get());
+    if (it != downloaded.end()) return it->second.id;
+    Downloaded d{UploadRgba(pixels->data(), width, height, false), pixels};
+    downloaded.emplace(pixels.get(), d);
+    return d.id;
+}
+
 GlImageCache::~GlImageCache() {
     for (auto& [key, e] : images)
         if (e.id) glDeleteTextures(1, &e.id);
     for (auto& [key, id] : solids) glDeleteTextures(1, &id);
+    for (auto& [key, d] : downloaded) glDeleteTextures(1, &d.id);
 }
 
 unsigned GlImageCache::Get(const std::string& path, bool srgb, int* width, int* height) {
@@ -94,22 +135,7 @@ unsigned GlImageCache::Get(const std::string& path, bool srgb, int* width, int* 
         RgbaImage image;
         auto bytes = assets.ReadText(path);
         if (bytes && DecodeImage({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, image)) {
-            glGenTextures(1, &e.id);
-            glBindTexture(GL_TEXTURE_2D, e.id);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            // Stored top row first; texture coordinates start at the bottom.
-            std::vector<uint8_t> flipped(image.pixels.size());
-            size_t row = static_cast<size_t>(image.width) * 4;
-            for (int y = 0; y < image.height; ++y)
-                std::copy_n(image.pixels.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(y)), row,
-                            flipped.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(image.height - 1 - y)));
-            glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, flipped.data());
-            glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+            e.id = UploadRgba(image.pixels.data(), image.width, image.height, srgb);
             e.width = image.width;
             e.height = image.height;
         } else {

@@ -39,6 +39,8 @@ public:
     unsigned Get(const std::string& contentPath, bool srgb, int* width = nullptr, int* height = nullptr);
     // A 1x1 texture of a colour (as stored).
     unsigned Solid(Color c);
+    // A downloaded RGBA8 picture (top row first), kept while its pixels live.
+    unsigned Pixels(const std::shared_ptr<const std::vector<uint8_t>>& pixels, int width, int height);
 
 private:
     struct Entry {
@@ -49,6 +51,13 @@ private:
     Log& log;
     std::map<std::pair<std::string, bool>, Entry> images;
     std::map<uint32_t, unsigned> solids;
+    struct Downloaded {
+        unsigned id = 0;
+        std::weak_ptr<const std::vector<uint8_t>> owner;
+    };
+    std::map<const void*, Downloaded> downloaded;
+
+    static unsigned UploadRgba(const uint8_t* pixels, int width, int height, bool srgb);
 };
 
 // World-space interface geometry of one image or the glyph atlas: triangles

@@ -183,7 +183,10 @@ void UiRenderer::DrawImage(const ui::Image& image, const Matrix4& m, const Rect&
 
 void UiRenderer::DrawRawImage(const ui::RawImage& image, const Matrix4& m, const Rect& r, Color c) {
     const ui::Sprite* sprite = image.texture.Get();
-    unsigned texture = sprite && !sprite->path.empty() ? images.Get(sprite->path, false) : images.Solid(Color::White());
+    unsigned texture = 0;
+    if (sprite && sprite->pixels) texture = images.Pixels(sprite->pixels, sprite->width, sprite->height);
+    else if (sprite && !sprite->path.empty()) texture = images.Get(sprite->path, false);
+    if (!texture) texture = images.Solid(Color::White());
     const Rect& uv = image.uvRect;
     Quad q{{Apply(m, {r.XMin(), r.YMin()}), Apply(m, {r.XMax(), r.YMin()}), Apply(m, {r.XMax(), r.YMax()}),
             Apply(m, {r.XMin(), r.YMax()})},
