@@ -45,7 +45,6 @@ protected:
         gallery = p.world->FindObjectOfType<game::AvatarShowcase>(true);
         loader = p.world->FindObjectOfType<game::SkinLoader>(true);
         EXPECT_TRUE(gallery && loader);
-        EXPECT_TRUE(Click(p, "WakeUp/Continue"));
         EXPECT_TRUE(Click(p, "Shop Button/Gallery"));
         EXPECT_TRUE(p.ui->Visible("Gallery/List"));
         EXPECT_TRUE(Settle(p));
@@ -188,7 +187,6 @@ TEST_F(GalleryTest, ThumbnailsFollowTheLinkRuleAndShowWhatHappened) {
     server->Script("/render/Stuck.png", backend::ScriptedReply::Hang());
     Peer& p = AddPeer("Viewer");
     gallery = p.world->FindObjectOfType<game::AvatarShowcase>(true);
-    ASSERT_TRUE(Click(p, "WakeUp/Continue"));
     ASSERT_TRUE(Click(p, "Shop Button/Gallery"));
     ASSERT_TRUE(RunUntil(p, [&] { return ThumbnailsFetched("P10") == 1 && !gallery->gettingTextures[9]; }));
     EXPECT_TRUE(gallery->gettingTextures[4]);  // still waiting on the stalled one
