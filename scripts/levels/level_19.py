@@ -17,13 +17,13 @@ PLAN = """
 #####################
 #L..i.#....D....#..N#
 #.###.#.#######.#.#.#
-#.#E......w.......#.#
+#.#...L...w..L....#.#
 #.#.###.##.##.###.#.#
 #i..#w..#L..#..w#..i#
 ###.#.###.S.###.#.###
-#...#...#SSS#...#...#
+#.E.#...#SSS#...#...#
 #.#.#.#.##.##.#.#.#.#
-#.#i..#.......#..E#.#
+#.#i..#...L...#..E#.#
 #.#####.#.W.#.#####.#
 #L..i....W#.....i..L#
 #####################
@@ -31,7 +31,7 @@ PLAN = """
 
 HEIGHT = 2.8
 # The unlit wings, as (first column, first row, last column, last row) of the plan.
-DARK_WINGS = {"Dark Area West": (1, 6, 7, 10), "Dark Area East": (13, 2, 19, 10)}
+DARK_WINGS = {"Dark Area West": (1, 6, 7, 10), "Dark Area East": (14, 2, 19, 10)}
 
 
 def build():
@@ -71,8 +71,8 @@ def build():
         lvl.add(dark_area(lvl, name, ((x0 + x1) / 2, HEIGHT / 2, (z0 + z1) / 2),
                           (x1 - x0 + plan.cell, HEIGHT, z1 - z0 + plan.cell)))
 
-    lvl.add(lvl.render_settings((0.05, 0.032, 0.018)))
-    lvl.add(lvl.volumes({"exposure": 0.0, "contrast": 16, "saturation": -6, "filter": (1.0, 0.84, 0.64),
+    lvl.add(lvl.render_settings((0.16, 0.115, 0.075)))
+    lvl.add(lvl.volumes({"exposure": 0.0, "contrast": 16, "saturation": -6, "filter": (1.0, 0.9, 0.78),
                          "bloom": (0.8, 0.55, (1.0, 0.65, 0.35)), "vignette": (0.55, 0.5)}))
     lvl.add(lvl.music(sound(lvl, "Level19Creaks.wav"), volume=0.5))
 
@@ -85,8 +85,8 @@ def build():
         rooms.append(lvl.box("Beam %d" % n, (0, HEIGHT - 0.14, z), (w, 0.28, 0.3), beam, collider=False))
     lvl.group("Rooms", rooms)
 
-    bulbs = [lvl.ceiling_light((x, HEIGHT - 0.32, z), light_color=(1.0, 0.6, 0.28), intensity=0.9,
-                               light_range=6.0, panel=(0.14, 0.18, 0.14), panel_mat=bulb, name="Bare Bulb")
+    bulbs = [lvl.ceiling_light((x, HEIGHT - 0.32, z), light_color=(1.0, 0.78, 0.52), intensity=1.5,
+                               light_range=8.0, panel=(0.14, 0.18, 0.14), panel_mat=bulb, name="Bare Bulb")
              for x, z in plan.at("L")]
     lvl.group("Bulbs", bulbs)
     return lvl
