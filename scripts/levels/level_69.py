@@ -2,9 +2,10 @@
 at the wheel (or in the seat) of the car they fell asleep in, in a lay-by at
 the south end; the road runs straight north under sodium lamps into an orange
 haze, past ribs of bare concrete, to a dark gap across the whole tunnel that
-takes a car and its riders, or a player on foot, out of the level."""
+takes a car and its riders, or a player on foot, out of the level; a service
+door in the east wall just before it lets out those who left their car."""
 from exits import NEXT_LEVELS
-from scene import Level, component, spawner, vec
+from scene import Level, spawner, vec
 from level_assets import sound, texture
 from level_parts import car_camera, fog_volume
 
@@ -63,6 +64,9 @@ def build():
         {"path": "Model", "component": "MeshFilter", "field": "size", "value": vec(span, 3.6, 0.02)},
         {"path": "Model", "component": "MeshRenderer", "field": "materials", "value": [{"asset": _mat(gap)}]},
     ]))
+
+    # A service door near the end of the east walkway, for whoever left the car behind.
+    lvl.add(lvl.exit_door((TUNNEL_HALF - 0.26, 0, EXIT_Z - 7), -90, NEXT_LEVELS[NAME], name="Service Door"))
 
     lvl.add(lvl.render_settings((0.12, 0.08, 0.05)))
     lvl.add(lvl.volumes({"exposure": 0.1, "contrast": 14, "saturation": -12, "filter": (1.0, 0.86, 0.7),
