@@ -5,7 +5,7 @@ haze, past ribs of bare concrete, to a dark gap across the whole tunnel that
 takes a car and its riders, or a player on foot, out of the level; a service
 door in the east wall just before it lets out those who left their car."""
 from exits import NEXT_LEVELS
-from scene import Level, spawner, vec
+from scene import Level, material, spawner, vec
 from level_assets import sound, texture
 from level_parts import car_camera, fog_volume
 
@@ -62,7 +62,7 @@ def build():
         {"path": "", "component": "BoxCollider", "field": "size", "value": vec(span, 3.5, 2.5)},
         {"path": "", "component": "BoxCollider", "field": "center", "value": vec(0, 1.75, 0)},
         {"path": "Model", "component": "MeshFilter", "field": "size", "value": vec(span, 3.6, 0.02)},
-        {"path": "Model", "component": "MeshRenderer", "field": "materials", "value": [{"asset": _mat(gap)}]},
+        {"path": "Model", "component": "MeshRenderer", "field": "materials", "value": [material(gap)]},
     ]))
 
     # A service door near the end of the east walkway, for whoever left the car behind.
@@ -77,10 +77,6 @@ def build():
     lvl.group("Tunnel", _tunnel(lvl, asphalt, walkway, concrete, yellow, white))
     lvl.group("Lamps", _lamps(lvl, lamp))
     return lvl
-
-
-def _mat(name):
-    return "Materials/" + name + ".material.json"
 
 
 def _tunnel(lvl, asphalt, walkway, concrete, yellow, white):
@@ -113,9 +109,9 @@ def _tunnel(lvl, asphalt, walkway, concrete, yellow, white):
         n += 1
         parts.append(lvl.box("Centre Dash %d" % n, (0, 0.006, z), (0.16, 0.01, 3.0), yellow, collider=False))
         z += 6
-    for sx in (-1, 1):
-        parts.append(lvl.box("Edge Line %s" % ("West" if sx < 0 else "East"), (sx * (ROAD_HALF - 0.3), 0.006, (NORTH + SOUTH) / 2),
-                             (0.14, 0.01, NORTH - SOUTH - 1), white, collider=False))
+    for side, sx in (("West", -1), ("East", 1)):
+        parts.append(lvl.box("Edge Line " + side, (sx * (ROAD_HALF - 0.3), 0.006, mid),
+                             (0.14, 0.01, length - 1), white, collider=False))
     return parts
 
 

@@ -99,21 +99,22 @@ def _table(lvl, n, x, z, cloth, cake):
 
 
 def _balloons(lvl, plan, colours, string):
-    """Bunches of three balloons on strings in the free cells beside the walls."""
+    """Bunches of three balloons on strings in every third free cell beside a wall."""
     rng = random.Random(15)
     names = sorted(colours)
+    spots = [plan.pos(c, r) for r, line in enumerate(plan.rows) for c, ch in enumerate(line)
+             if ch == "." and _beside_wall(plan, c, r)]
     out = []
-    spots = [p for p in plan.at(".") if _beside_wall(plan, p)]
     for n, (x, z) in enumerate(spots[::3], 1):
         bunch = []
         for k in range(3):
             ox, oz = rng.uniform(-0.35, 0.35), rng.uniform(-0.35, 0.35)
             top = rng.uniform(1.9, 2.5)
             colour = names[rng.randrange(len(names))]
-            bunch.append(lvl.obj("Balloon %d" % (k + 1), pos=(ox, top, oz), components=[
-                *mesh("Sphere", (0.42, 0.5, 0.42), colours[colour])]))
-            bunch.append(lvl.obj("String %d" % (k + 1), pos=(ox / 2, top / 2, oz / 2), components=[
-                *mesh("Cylinder", (0.015, top, 0.015), string)]))
+            bunch.append(lvl.obj("Balloon %d" % (k + 1), pos=(ox, top, oz),
+                                 components=mesh("Sphere", (0.42, 0.5, 0.42), colours[colour])))
+            bunch.append(lvl.obj("String %d" % (k + 1), pos=(ox / 2, top / 2, oz / 2),
+                                 components=mesh("Cylinder", (0.015, top, 0.015), string)))
         out.append(lvl.obj("Bunch %d" % n, pos=(x, 0, z), children=bunch))
     return out
 
@@ -125,7 +126,5 @@ def _streamers(lvl, width, colours):
             for n, z in enumerate(range(-9, 4, 3))]
 
 
-def _beside_wall(plan, p):
-    col = int(round((p[0] - plan.origin[0]) / plan.cell + plan.width / 2 - 0.5))
-    row = int(round(plan.depth / 2 - 0.5 - (p[1] - plan.origin[1]) / plan.cell))
+def _beside_wall(plan, col, row):
     return any(plan.rows[row + dr][col + dc] == "#" for dr, dc in ((-1, 0), (1, 0), (0, -1), (0, 1)))

@@ -1,6 +1,6 @@
 """Level pieces beside the builders of scene.py: the car camera of car levels,
 fog volumes, dark areas and planar mirrors."""
-from scene import asset, component, material, vec, _num
+from scene import component, material, vec, _num
 from scene import color as color_of
 
 
