@@ -1,7 +1,8 @@
 // The sleep in a car of "Level 3": the driver's sleep key ends the round of
 // everyone in that car, and in "Level 69" the driver wakes up at the wheel of
-// a car of the same model with the passenger back in its seat. The two levels
-// are "Level 0" as it ships, renamed, with car spawn points and the car.
+// a car of the same model with the passenger back in its seat. "Level 3" is
+// "Level 0" as it ships, renamed, with car spawn points and the car; "Level 69"
+// is the level as it ships.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,8 +120,7 @@ protected:
         account.rank = "5";
         account.inventory = record.inventory;
         account.equipped_skins = {"M,red,red,red,red,red,None", "Gold", "Neon", car};
-        for (const char* level : {"Level 3", "Level 69"})
-            p->world->GetAssets().PutJson(std::string("Scenes/Test/") + level + ".scene", CarLevel(level));
+        p->world->GetAssets().PutJson("Scenes/Test/Level 3.scene", CarLevel("Level 3"));
         peers.push_back(std::move(p));
         return *peers.back();
     }
@@ -135,7 +135,7 @@ protected:
                 old->Shutdown();
                 w.Destroy(old->gameObject);
             }
-            ASSERT_TRUE(w.LoadSceneFileNow("Scenes/Test/" + level + ".scene"));
+            ASSERT_TRUE(w.LoadSceneFileNow((level == "Level 69" ? "Scenes/Levels/" : "Scenes/Test/") + level + ".scene"));
             auto* holder = w.CreateGameObject("Runner");
             w.MarkPersistent(holder);
             auto* callbacks = holder->AddComponent<game::NetCallbacks>();
@@ -301,6 +301,43 @@ TEST_F(SleepHandOver, APassengerWhoseDriverNeverComesDrivesAFreeCarAfterTenSecon
         EXPECT_TRUE(car->GetTransform().Parent()->gameObject->GetComponent<game::BuggyControl>()->activeControl);
         EXPECT_EQ(car->ownerName.Get(), "rider");
     });
+}
+
+// The road of "Level 69" ends in a gap across the tunnel: the driver who
+// drives into it takes the passenger out of the level too, both to the level
+// that the gap drew.
+TEST_F(SleepHandOver, DrivingIntoTheGapAtTheEndOfTheRoadInLevel69TakesEveryoneInTheCarOut) {
+    Peer& driver = AddPeer("driver", "No Car Default");
+    Peer& rider = AddPeer("rider", "No Car Default");
+    for (Peer* p : {&driver, &rider})
+        p->In([&] {
+            CommonVars& vars = CommonVars::Get();
+            vars.carModelISleptIn = "Free Corvand Motors Vizoziv(Clone)";
+            vars.carOwnerISleptIn = "driver";
+            vars.carSeatISleptIn = p == &driver ? 0 : 1;
+        });
+    Join(driver, "Level 69");
+    Join(rider, "Level 69");
+    Seconds(8);  // the wake-up
+    ASSERT_EQ(driver.Seat(), "Driver Seat");
+    ASSERT_EQ(rider.Seat(), "Front Passenger Seat");
+    ASSERT_TRUE(driver.In([&] { return driver.Mine()->gameStarted.Get(); }));
+
+    auto left = [](Peer& p) { return p.In([] { return CommonVars::Get().died; }); };
+    EXPECT_FALSE(left(driver) || left(rider));
+    driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::W, true); });
+    const bool out = cluster.RunUntil([&] { return left(driver) && left(rider); }, 60 * 40);
+    const plat::Vector3 at = driver.In([&] { return TheCar(driver)->GetTransform().Position(); });
+    ASSERT_TRUE(out) << "the car got to (" << at.x << ", " << at.z << ")";
+
+    const std::string drawn = driver.In([&] {
+        for (game::Item* i : driver.world->FindObjectsOfType<game::Item>())
+            if (i->gameObject->Name() == "Car NoClipPoint") return i->theLevelIWouldBringToOnLevel69.Get();
+        return std::string();
+    });
+    EXPECT_FALSE(drawn.empty());
+    for (Peer* p : {&driver, &rider})
+        EXPECT_EQ(p->In([] { return CommonVars::Get().nextLevel; }), drawn) << p->user;
 }
 
 }  // namespace
