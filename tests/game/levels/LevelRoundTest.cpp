@@ -179,6 +179,12 @@ protected:
     // Takes the player in front of the exit and through it: walks into a
     // no-clip point with the forward key, opens a door with the use key.
     void LeaveThrough(Peer& p, const plat::Ref<Item>& exit) {
+        // A player who woke up at the wheel ("Level 69") gets out of the car first.
+        if (In(p, [&] { return !p.Mine()->inAVehicle.Get().empty(); })) {
+            In(p, [&] { p.world->GetInput().QueueTap(plat::KeyCode::E); });
+            ASSERT_TRUE(RunUntil(p, [&] { return p.Mine()->inAVehicle.Get().empty(); }, 120)) << "still in the car";
+            cluster.Step(70);
+        }
         const bool walkIn = In(p, [&] { return exit->itemName == Items::NoClipPoint; });
         const plat::Vector3 at = In(p, [&] {
             const plat::Transform& t = exit->GetTransform();
