@@ -436,7 +436,14 @@ PALETTE_DEFAULTS = {
 def spawner(items=None, item_points=None, wall_points=None, max_items=8, entities=(), entity_points=None,
             max_entities=0, vehicles=(), vehicle_points=None, car_room_doors=None):
     """The ObjectSpawner's fields. items: names of ITEM_TEMPLATES (all by default); entities and vehicles:
-    template stems; the point arguments are groups from `Level.points` (their children are the points)."""
+    template stems; the point arguments are groups from `Level.points` (their children are the points).
+    The first item is the exit the spawner puts in a level that has none: the no-clip point comes
+    first, also when the list leaves it out."""
+    items = list(items if items is not None else ALL_ITEMS)
+    if "NoClipPoint" in items:
+        items.remove("NoClipPoint")
+    items.insert(0, "NoClipPoint")
+
     def refs(group):
         return [ref(c) for c in (group or {}).get("children", [])]
     return {
@@ -445,7 +452,7 @@ def spawner(items=None, item_points=None, wall_points=None, max_items=8, entitie
         "entities": [template("Templates/Entities/%s.json" % e) for e in entities],
         "entitySpawnPoints": refs(entity_points),
         "maximumNumberOfItems": max_items,
-        "items": [template(ITEM_TEMPLATES[i]) for i in (items if items is not None else ALL_ITEMS)],
+        "items": [template(ITEM_TEMPLATES[i]) for i in items],
         "itemSpawnPoints": refs(item_points),
         "itemWallSpawnPoints": refs(wall_points),
         "vehicleSpawnPoints": refs(vehicle_points),

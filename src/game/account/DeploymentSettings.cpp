@@ -1,5 +1,8 @@
 #include "game/account/DeploymentSettings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Files.h"
@@ -48,6 +51,14 @@ std::string CheckLinks(const DeploymentSettings& s) {
                              Link{"debugVersionPassLink", &s.debugVersionPassLink}, Link{"newsLink", &s.newsLink},
                              Link{"discountedSkinsLink", &s.discountedSkinsLink}})
         if (!plat::web::IsAllowedUrl(*link.value)) return std::string(link.name) + " must be an https link";
+    if (!s.wikiMainPage.empty() && !plat::web::IsAllowedUrl(s.wikiMainPage))
+        return "wikiMainPage must be an https link";
+    for (const auto& [scene, link] : s.wikiPages) {
+        if (std::find(std::begin(DeploymentSettings::kWikiLevels), std::end(DeploymentSettings::kWikiLevels),
+                      scene) == std::end(DeploymentSettings::kWikiLevels))
+            return "wikiPages names a scene without a page of its own";
+        if (!plat::web::IsAllowedUrl(link)) return "wikiPages of " + scene + " must be an https link";
+    }
     if (!plat::web::IsAllowedOrigin(s.avatarOrigin)) return "avatarOrigin must be https://host with no path";
     if (!plat::web::IsAllowedAvatarLink(s.defaultAvatarLink, s.avatarOrigin))
         return "defaultAvatarLink must be a .glb link on the avatar service";
@@ -61,7 +72,28 @@ std::string CheckNames(const DeploymentSettings& s) {
     return {};
 }
 
+// "wikiPages": an object of texts, by scene name.
+std::string ReadWikiPages(const plat::Json& j, DeploymentSettings& s) {
+    auto it = j.find("wikiPages");
+    if (it == j.end()) return {};
+    if (!it->is_object()) return "wikiPages must be an object of links by scene name";
+    for (const auto& [scene, link] : it->items()) {
+        if (!link.is_string()) return "wikiPages must be an object of links by scene name";
+        s.wikiPages[scene] = link.get<std::string>();
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string DeploymentSettings::WikiLinkOf(std::string_view sceneName) const {
+    for (const char* level : kWikiLevels)
+        if (sceneName == level) {
+            auto it = wikiPages.find(level);
+            return it == wikiPages.end() ? std::string() : it->second;
+        }
+    return wikiMainPage;
+}
 
 std::vector<std::string> DeploymentSettings::Secrets() const {
     return {token, saltA, saltB, pepperA, pepperB, pepperC, pepperD};
@@ -86,6 +118,8 @@ std::string DeploymentSettings::ToString() const {
     line("defaultAvatarLink", defaultAvatarLink);
     line("contactAddress", contactAddress);
     line("devlogName", devlogName);
+    line("wikiMainPage", wikiMainPage);
+    for (const auto& [scene, link] : wikiPages) line("wikiPages." + scene, link);
     return out;
 }
 
@@ -121,9 +155,11 @@ SettingsLoad ParseDeploymentSettings(std::string_view jsonText, SaltCosts costs)
         {"defaultAvatarLink", &s.defaultAvatarLink},
         {"contactAddress", &s.contactAddress},
         {"devlogName", &s.devlogName},
+        {"wikiMainPage", &s.wikiMainPage, false},
     };
     load.error = plat::web::ReadWebSettings(j, s);
     if (load.error.empty()) load.error = plat::web::ReadTextSettings(j, texts);
+    if (load.error.empty()) load.error = ReadWikiPages(j, s);
     if (load.error.empty()) load.error = ValidateDeploymentSettings(s, costs);
     if (load.error.empty()) load.settings = std::move(s);
     return load;

@@ -4,6 +4,8 @@
 // hashing salts and peppers, the links and the maker's contact address. They
 // come from a settings file that the release process supplies; the source
 // holds no value of them. Nothing here ever prints a secret.
+#include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,19 @@ struct DeploymentSettings : plat::web::WebSettings {
     std::string defaultAvatarLink;
     std::string contactAddress;
     std::string devlogName;
+    // The pause menu's wiki links: the archived page of each level that has
+    // one ("wikiPages", by scene name) and the wiki's main page for every
+    // other scene ("wikiMainPage"). Either may be left out; an unset link is
+    // not offered.
+    std::string wikiMainPage;
+    std::map<std::string, std::string> wikiPages;
+
+    // The scenes that have a wiki page of their own.
+    static constexpr std::array<const char*, 14> kWikiLevels{
+        "Level 0",  "Level -0", "Level 1",  "Level 2",   "Level 3",      "Level 4", "Level 6",
+        "Level 12", "Level 19", "Level 69", "Level 202", "Level Fun =)", "The Hub", "The Manila Room"};
+    // The wiki link for a scene (names compare exactly); empty when unset.
+    std::string WikiLinkOf(std::string_view sceneName) const;
 
     // The token, the salts and the peppers, for the log's redaction list.
     std::vector<std::string> Secrets() const;

@@ -2,9 +2,9 @@
 
 #include "game/interface/RPCPlayMyAnimation.h"
 
-#include <array>
 #include <utility>
 
+#include "game/account/BackendSettings.h"
 #include "game/account/ReplyText.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
@@ -36,30 +36,6 @@ namespace net = plat::net;
 namespace {
 
 constexpr const char* kMenuSessionPrefix = "MainMenu#";
-
-struct WikiPage {
-    const char* scene;
-    const char* link;
-};
-
-// Archived copies of the levels' pages on the setting's fan wiki.
-constexpr const char* kWikiMainPage = "https://archive.vayle-wiki.example.org/20240115093000/https://vayle-wiki.example.org/wiki/Main_Page";
-constexpr std::array<WikiPage, 14> kWikiPages{{
-    {"Level 0", "https://archive.vayle-wiki.example.org/20240115093112/https://vayle-wiki.example.org/wiki/Level_0"},
-    {"Level -0", "https://archive.vayle-wiki.example.org/20240115093240/https://vayle-wiki.example.org/wiki/Level_-0"},
-    {"Level 1", "https://archive.vayle-wiki.example.org/20240115093318/https://vayle-wiki.example.org/wiki/Level_1"},
-    {"Level 2", "https://archive.vayle-wiki.example.org/20240115093402/https://vayle-wiki.example.org/wiki/Level_2"},
-    {"Level 3", "https://archive.vayle-wiki.example.org/20240115093455/https://vayle-wiki.example.org/wiki/Level_3"},
-    {"Level 4", "https://archive.vayle-wiki.example.org/20240115093531/https://vayle-wiki.example.org/wiki/Level_4"},
-    {"Level 6", "https://archive.vayle-wiki.example.org/20240115093617/https://vayle-wiki.example.org/wiki/Level_6"},
-    {"Level 12", "https://archive.vayle-wiki.example.org/20240115093709/https://vayle-wiki.example.org/wiki/Level_12"},
-    {"Level 19", "https://archive.vayle-wiki.example.org/20240115093744/https://vayle-wiki.example.org/wiki/Level_19"},
-    {"Level 69", "https://archive.vayle-wiki.example.org/20240115093820/https://vayle-wiki.example.org/wiki/Level_69"},
-    {"Level 202", "https://archive.vayle-wiki.example.org/20240115093901/https://vayle-wiki.example.org/wiki/Level_202"},
-    {"Level Fun =)", "https://archive.vayle-wiki.example.org/20240115093947/https://vayle-wiki.example.org/wiki/Level_Fun"},
-    {"The Hub", "https://archive.vayle-wiki.example.org/20240115094025/https://vayle-wiki.example.org/wiki/The_Hub"},
-    {"The Manila Room", "https://archive.vayle-wiki.example.org/20240115094103/https://vayle-wiki.example.org/wiki/The_Manila_Room"},
-}};
 
 // The equipped emotes of the emote list string: after the first "&", up to
 // a second one; none without "&".
@@ -306,9 +282,8 @@ void UICaller::PrivateGameStart() {
 // Links
 
 std::string UICaller::WikiLinkOf(std::string_view sceneName) {
-    for (const auto& page : kWikiPages)
-        if (sceneName == page.scene) return page.link;
-    return kWikiMainPage;
+    const auto& settings = BackendSettings::Get().values;
+    return settings ? settings->WikiLinkOf(sceneName) : std::string();
 }
 
 bool UICaller::IsOpenableLink(std::string_view link) {
@@ -317,7 +292,14 @@ bool UICaller::IsOpenableLink(std::string_view link) {
 }
 
 void UICaller::AskIfOpenThisLink(std::string link) {
-    if (link == kWikiLinkKey) link = WikiLinkOf(ActiveScene().name);
+    if (link == kWikiLinkKey) {
+        link = WikiLinkOf(ActiveScene().name);
+        if (link.empty()) {
+            GetLog().Info("The deployment settings give no wiki link for " + ActiveScene().name);
+            linkToOpen.clear();
+            return;
+        }
+    }
     if (!IsOpenableLink(link)) {
         GetLog().Warn("A link that is not an http(s) address was not offered: " +
                                  plat::web::WithoutQuery(link));

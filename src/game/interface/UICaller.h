@@ -56,7 +56,8 @@ public:
     void AskIfOpenThisLink(std::string link) override;
     void OpenTheLink();
     plat::Routine EnableLoadingPanelForASec();
-    // The archived wiki page of a level scene, or the wiki's main page.
+    // The archived wiki page of a level scene, or the wiki's main page, from
+    // the deployment settings; empty when they give none.
     static std::string WikiLinkOf(std::string_view sceneName);
     // Links the hub hands to the system: absolute http(s) addresses only.
     static bool IsOpenableLink(std::string_view link);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -75,6 +76,11 @@ TEST(DeploymentSettingsTest, RefusesBrokenValuesNamingTheSettingOnly) {
         {"userAgent", "Vayle\x01", "userAgent"},
         {"stallTimeoutS", 0, "stallTimeoutS"},
         {"connectTimeoutS", "15", "connectTimeoutS must be a number"},
+        {"wikiMainPage", "http://wiki.example/Main_Page", "wikiMainPage"},
+        {"wikiPages", "https://wiki.example/Level_0", "wikiPages must be an object"},
+        {"wikiPages", {{"Level 7", "https://wiki.example/Level_7"}}, "wikiPages names a scene without"},
+        {"wikiPages", {{"Level 0", "javascript:alert(1)"}}, "wikiPages of Level 0"},
+        {"wikiPages", {{"Level 0", 5}}, "wikiPages must be an object"},
     };
     for (const auto& c : cases) {
         plat::Json j = ToJson(testing_support::TestDeployment(5000));
@@ -110,6 +116,16 @@ TEST(DeploymentSettingsTest, DevelopmentFileIsValidAndNoSecretIsInTheSource) {
     auto load = LoadDeploymentSettings(kRepo + "/config/deployment.dev.json");
     ASSERT_TRUE(load.settings) << load.error;
     EXPECT_TRUE(load.settings->BackendIsLoopback());
+    // Each level with a wiki page has its own link; the others share the main page.
+    std::set<std::string> links;
+    for (const char* level : DeploymentSettings::kWikiLevels) {
+        EXPECT_FALSE(load.settings->WikiLinkOf(level).empty()) << level;
+        links.insert(load.settings->WikiLinkOf(level));
+    }
+    EXPECT_EQ(links.size(), DeploymentSettings::kWikiLevels.size());
+    EXPECT_FALSE(load.settings->wikiMainPage.empty());
+    for (const char* scene : {"Entity Test", "Brasquell Headquarters", "level 0"})
+        EXPECT_EQ(load.settings->WikiLinkOf(scene), load.settings->wikiMainPage) << scene;
     std::vector<std::string> secrets = load.settings->Secrets();
     for (const auto& s : testing_support::TestDeployment(1).Secrets()) secrets.push_back(s);
     int scanned = 0;

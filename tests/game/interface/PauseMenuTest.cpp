@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/backend/TestDeployment.h"
+#include "game/account/BackendSettings.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/InputManager.h"
@@ -178,19 +180,31 @@ TEST_F(PauseMenuTest, OnlyHttpLinksAreOfferedAndTheyAreShownAsPlainText) {
     EXPECT_FALSE(ui->Visible("Interface/LoadingPanel"));
 }
 
-TEST_F(PauseMenuTest, TheWikiButtonOpensThePageOfTheLevelOrTheMainPage) {
-    EXPECT_NE(UICaller::WikiLinkOf("Level 0"), UICaller::WikiLinkOf("Level 1"));
-    EXPECT_EQ(UICaller::WikiLinkOf("Entity Test"), UICaller::WikiLinkOf("Brasquell Headquarters"));
-    EXPECT_EQ(UICaller::WikiLinkOf("level 0"), UICaller::WikiLinkOf("Entity Test"));  // names compare exactly
-    for (const char* scene : {"Level 0", "Level -0", "Level Fun =)", "The Manila Room", "Entity Test"})
-        EXPECT_TRUE(UICaller::IsOpenableLink(UICaller::WikiLinkOf(scene))) << scene;
-
+// The wiki links come from the deployment settings: a scene without a page of
+// its own gets the main page, and a link the settings leave out is not offered.
+TEST_F(PauseMenuTest, TheWikiButtonOffersTheMainPageFromTheSettingsOrNothingWhenUnset) {
     Open();  // "Pause Test" has no page of its own
+    game::DeploymentSettings settings = testing_support::TestDeployment(1);
+    settings.wikiMainPage = "https://wiki.example/Main_Page";
+    settings.wikiPages["Level 0"] = "https://wiki.example/Level_0";
+    ASSERT_TRUE(game::BackendSettings::Get().Use(settings, testing_support::kTestCosts));
     hub->PauseOrUnpause(true);
     world->Step(1);
     ASSERT_TRUE(ui->Click("PauseMenu/PausePanel/Window/Wiki"));
     world->Step(1);
-    EXPECT_EQ(hub->linkToOpen, UICaller::WikiLinkOf("Entity Test"));
+    EXPECT_EQ(hub->linkToOpen, "https://wiki.example/Main_Page");
+    EXPECT_TRUE(ui->Visible("Interface/YesNoPanel"));
+    ASSERT_TRUE(ui->Click("Interface/YesNoPanel/Window/No"));
+    world->Step(1);
+
+    settings.wikiMainPage.clear();
+    ASSERT_TRUE(game::BackendSettings::Get().Use(settings, testing_support::kTestCosts));
+    ASSERT_TRUE(ui->Click("PauseMenu/PausePanel/Window/Wiki"));
+    world->Step(1);
+    EXPECT_EQ(hub->linkToOpen, "");
+    EXPECT_FALSE(ui->Visible("Interface/YesNoPanel"));
+    EXPECT_TRUE(world->App().OpenedUrls().empty());
+    testing_support::ExpectOnlyInfoLogged(*world);
 }
 
 }  // namespace
