@@ -104,7 +104,7 @@ def build():
              lvl.exit_door((0.0, 0, -HALF + inset), 0, NEXT, name="ExitDoor South", locked=True),
              lvl.exit_door((HALF - inset, 0, 0.0), -90, NEXT, name="ExitDoor East", locked=True),
              lvl.exit_door((-HALF + inset, 0, 0.0), 90, NEXT, name="ExitDoor West", locked=True)]
-    lvl.group("Exits", exits)
+    lvl.add(exits)
     lvl.add(lvl.music(surfaces.sound(lvl, "Level12Clock"), volume=0.5))
 
     lvl.add(lvl.render_settings((0.22, 0.28, 0.27)))
