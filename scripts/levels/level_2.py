@@ -67,7 +67,7 @@ def build():
     rumble = lvl.define_sound("Levels/Level2Ambience", base_hz=36, partials=(1.0, 0.6, 0.3, 0.0, 0.15), noise=0.45,
                               pulse_hz=0.5, seed=202)
     lvl.add(lvl.music(rumble, volume=0.4))
-    lvl.add(lvl.render_settings((0.09, 0.05, 0.03)))
+    lvl.add(lvl.render_settings((0.2, 0.12, 0.07)))
     lvl.add(lvl.volumes({"exposure": 0.2, "contrast": 25, "saturation": 10, "filter": (1.0, 0.85, 0.7),
                          "bloom": (0.8, 0.7, (1.0, 0.6, 0.3)), "vignette": (0.55, 0.55)}))
 
@@ -80,8 +80,10 @@ def build():
                              components=mesh("Cylinder", (0.25, w - 4.0, 0.25), pipe)))
     lvl.group("Rooms", rooms)
 
-    lights = [lvl.ceiling_light((x, HEIGHT - 0.02, z), light_color=(1.0, 0.55, 0.22), intensity=1.3,
-                                light_range=6.0, panel=(0.3, 0.1, 0.3), panel_mat=lamp, name="Lamp")
-              for x, z in plan.at("L")]
+    # A lamp over the spawn and every few metres of the middle tunnel, and the marked ones.
+    lamps = plan.at("L") + [plan.pos(c, 7) for c in range(4, plan.width - 4, 4)]
+    lights = [lvl.ceiling_light((x, HEIGHT - 0.02, z), light_color=(1.0, 0.55, 0.22), intensity=2.2,
+                                light_range=7.0, panel=(0.3, 0.1, 0.3), panel_mat=lamp, name="Lamp")
+              for x, z in lamps]
     lvl.group("Ceiling Lights", lights)
     return lvl

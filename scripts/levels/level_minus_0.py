@@ -63,7 +63,7 @@ def build():
     hum = lvl.define_sound("Levels/Minus0Ambience", base_hz=49, partials=(1.0, 0.35, 0.0, 0.12), noise=0.25,
                            pulse_hz=0.25, seed=40)
     lvl.add(lvl.music(hum, volume=0.35))
-    lvl.add(lvl.render_settings((0.08, 0.1, 0.14)))
+    lvl.add(lvl.render_settings((0.14, 0.17, 0.24)))
     lvl.add(lvl.volumes({"exposure": -0.2, "contrast": 18, "saturation": -35, "filter": (0.85, 0.92, 1.0),
                          "bloom": (0.9, 0.45, (0.7, 0.8, 1.0)), "vignette": (0.45, 0.5)}))
 
@@ -73,7 +73,9 @@ def build():
     rooms += plan.walls("Wall", HEIGHT, concrete)
     lvl.group("Rooms", rooms)
 
-    lights = [lvl.ceiling_light((x, HEIGHT - 0.02, z), light_color=(0.55, 0.68, 1.0), intensity=0.9,
-                                light_range=6.5, panel_mat=panel) for x, z in plan.at("L")]
+    # Cold panels where the plan marks them, and one over the spawn.
+    lamps = plan.at("L") + [plan.pos(9, 11)]
+    lights = [lvl.ceiling_light((x, HEIGHT - 0.02, z), light_color=(0.55, 0.68, 1.0), intensity=1.5,
+                                light_range=8.0, panel_mat=panel) for x, z in lamps]
     lvl.group("Ceiling Lights", lights)
     return lvl

@@ -1,0 +1,146 @@
+// Every level in the desktop client's window (under Xvfb; without a display
+// the test skips): offline, a new session of each level of the build list in
+// turn, and one picture from the player's eyes once the round has started.
+// Each level must look like itself: no picture is blank and no two are alike.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/account/StartupFixture.h"
+#include "game/core/CommonVars.h"
+#include "game/core/Player.h"
+#include "game/interface/UICaller.h"
+#include "game/levels/LevelList.h"
+#include "platform/desktop/Codecs.h"
+#include "platform/desktop/DesktopClient.h"
+#include "platform/render/RenderPipeline.h"
+#include "support/GameUi.h"
+
+namespace {
+
+using plat::desktop::RgbaImage;
+
+// The share of pixels whose colour differs by more than a little.
+double ChangedShare(const RgbaImage& a, const RgbaImage& b) {
+    if (a.width != b.width || a.height != b.height) return 1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i + 3 < a.pixels.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > 12) {
+                ++changed;
+                break;
+            }
+    return double(changed) / double(a.width * a.height);
+}
+
+// The share of pixels far from the picture's average colour: a blank
+// picture (one flat colour, or the HUD over black) has few.
+double DetailShare(const RgbaImage& image) {
+    double mean[3] = {0, 0, 0};
+    const size_t n = size_t(image.width) * size_t(image.height);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t c = 0; c < 3; ++c) mean[c] += image.pixels[i * 4 + c];
+    for (double& m : mean) m /= double(n);
+    size_t far = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double d = 0;
+        for (size_t c = 0; c < 3; ++c) d += std::abs(image.pixels[i * 4 + c] - mean[c]);
+        far += d > 30 ? 1 : 0;
+    }
+    return double(far) / double(n);
+}
+
+void Keep(const RgbaImage& image, const std::string& name) {
+    if (const char* dir = std::getenv("VAYLE_TEST_SHOTS"); dir && *dir) {
+        std::filesystem::create_directories(dir);
+        plat::desktop::WritePng(std::string(dir) + "/" + name, image);
+    }
+}
+
+class LevelPicturesTest : public testing_support::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        if (HasFatalFailure()) return;
+        plat::desktop::ClientOptions c;
+        c.width = 480;
+        c.height = 270;
+        c.audio = false;
+        std::string error;
+        client = plat::desktop::DesktopClient::Open(*world, c, error);
+        if (!client) GTEST_SKIP() << "no display: " << error;
+    }
+    void TearDown() override {
+        client.reset();
+        StartupTest::TearDown();
+    }
+    bool FramesUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            client->Frame(1.0 / 60.0);
+        }
+        return done();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) client->Frame(1.0 / 60.0);
+    }
+    RgbaImage Picture() {
+        client->Frame(1.0 / 60.0, true);
+        return client->Captured();
+    }
+    game::Player* Mine() const { return game::CommonVars::Get().ourPlayer.Get(); }
+
+    // A new single-player session of the level from the hub of the scene
+    // the player is in, until the round has started and the fade is over.
+    void Enter(const std::string& level) {
+        auto* hub = world->FindObjectOfType<game::UICaller>(true);
+        ASSERT_NE(hub, nullptr);
+        const int index = world->SceneIndexOf("Assets/Scenes/Levels/" + level + ".scene");
+        ASSERT_GE(index, 0);
+        // The wait for the round is not drawn, to keep the software renderer's
+        // time for the pictures; the last second before the picture is.
+        plat::RenderPipeline& pipeline = world->State<plat::RenderPipeline>();
+        plat::RenderBackend* screen = pipeline.Backend();
+        pipeline.SetBackend(nullptr);
+        hub->LoadANewSession(index);
+        const bool started = FramesUntil([&] {
+            return world->ActiveScene().name == level && Mine() && Mine()->gameStarted.Get();
+        }, 60 * 60);
+        if (started) Frames(90);
+        pipeline.SetBackend(screen);
+        ASSERT_TRUE(started) << "no round of " << level;
+        Frames(60);
+    }
+
+    std::unique_ptr<plat::desktop::DesktopClient> client;
+};
+
+TEST_F(LevelPicturesTest, EveryLevelLooksLikeItselfAndNoneIsBlank) {
+    Open();
+    ASSERT_TRUE(Press("Menu/Offline"));
+    Frames(1);
+    ASSERT_TRUE(ui->Click("Interface/YesNoPanel/Window/Yes"));
+    ASSERT_TRUE(FramesUntil([&] { return testing_support::MenuOpen(*world); }, 60 * 60)) << "no menu";
+
+    std::map<std::string, RgbaImage> pictures;
+    for (const std::string& level : leveltest::BuildListLevels()) {
+        SCOPED_TRACE(level);
+        if (!leveltest::Present(level)) continue;
+        Enter(level);
+        if (HasFatalFailure()) return;
+        RgbaImage picture = Picture();
+        Keep(picture, "level-" + leveltest::TestNameOf(level) + ".png");
+        EXPECT_GT(DetailShare(picture), 0.15) << level << " looks blank";
+        for (const auto& [other, seen] : pictures)
+            EXPECT_GT(ChangedShare(picture, seen), 0.35) << level << " looks like " << other;
+        pictures.emplace(level, std::move(picture));
+    }
+    EXPECT_GE(pictures.size(), 2u);
+}
+
+}  // namespace
