@@ -21,7 +21,7 @@ PLAN = """
 ####.#.###.#.###.#..#
 #i...#.....#.#S..L..#
 #.####.###.#.#SS###.#
-#...w#.#i..L...S..#.#
+#...w#.#i..L...SL.#.#
 #.##.#.#.#######..#.#
 #N.#...#...e...#.w..#
 ####.###.#####.#.####
@@ -35,9 +35,9 @@ NEXT = ["Level 12", "The Hub"]
 
 def build():
     lvl = Level(NAME)
-    brick = lvl.define_material("Levels/Level6/Brick", (0.85, 0.8, 0.78), smoothness=0.05,
+    brick = lvl.define_material("Levels/Level6/Brick", (1.0, 0.95, 0.92), smoothness=0.05,
                                 texture=surfaces.texture(lvl, "Level6Brick"), tiling=(0.5, 0.5))
-    floor = lvl.define_material("Levels/Level6/Floor", (0.16, 0.14, 0.13), smoothness=0.2,
+    floor = lvl.define_material("Levels/Level6/Floor", (0.3, 0.26, 0.24), smoothness=0.2,
                                 texture=surfaces.texture(lvl, "Level3Concrete"), tiling=(0.5, 0.5))
     ceiling = lvl.define_material("Levels/Level6/Ceiling", (0.08, 0.07, 0.07), smoothness=0.0)
     red_lamp = lvl.define_material("Levels/Level6/EmergencyLamp", (0.5, 0.05, 0.04), smoothness=0.6,
@@ -46,7 +46,8 @@ def build():
                                      emission=(0.15, 0.9, 0.3))
 
     plan = lvl.plan(PLAN, cell=2.0)
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05)
+    # Each player starts looking down a corridor towards a lamp.
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=[90, 0, 0, -90])
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     wander = lvl.points("WanderPoints", "Wander Point", plan.at("we"), tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", plan.at("e"), y=0.05)
@@ -70,10 +71,10 @@ def build():
     lvl.add(lvl.obj("Dark Area", pos=(0, HEIGHT / 2, 0), components=[
         component("BoxCollider", isTrigger=True, size=vec(w, HEIGHT, d)), component("DarkArea")]))
     lvl.add(lvl.render_settings((0.2, 0.12, 0.11)))
-    lvl.add(lvl.volumes({"exposure": 0.0, "contrast": 18, "saturation": -30, "filter": (1.0, 0.82, 0.8),
+    lvl.add(lvl.volumes({"exposure": 0.0, "contrast": 28, "saturation": -30, "filter": (1.0, 0.82, 0.8),
                          "bloom": (0.6, 0.8, (1.0, 0.3, 0.25)), "vignette": (0.55, 0.55)}))
     lvl.add(lvl.obj("Haze", pos=(0, 0, 0), components=[component("Volume", isGlobal=True, priority=2, components=[
-        {"type": "HorizontalFogVolumeComponent", "intensity": 0.75, "fogColor": vec(0.03, 0.005, 0.005, 1),
+        {"type": "HorizontalFogVolumeComponent", "intensity": 0.55, "fogColor": vec(0.03, 0.005, 0.005, 1),
          "fogStart": 3, "fogEnd": 22, "baseHeight": 0, "fogHeight": 3, "heightFeather": 1.0,
          "heightInfluence": 0.4}])]))
 
@@ -82,7 +83,7 @@ def build():
     rooms += plan.walls("Wall", HEIGHT, brick)
     lvl.group("Rooms", rooms)
 
-    lamps = [lvl.ceiling_light((x, HEIGHT - 0.02, z), light_color=(1.0, 0.12, 0.06), intensity=0.9, light_range=6.0,
+    lamps = [lvl.ceiling_light((x, HEIGHT - 0.02, z), light_color=(1.0, 0.12, 0.06), intensity=2.4, light_range=9.0,
                                panel=(0.25, 0.1, 0.25), panel_mat=red_lamp, name="Emergency Lamp")
              for x, z in plan.at("L")]
     lamps.append(lvl.ceiling_light((dx, HEIGHT - 0.02, dz), light_color=(0.2, 1.0, 0.4), intensity=0.6,
