@@ -67,6 +67,21 @@ TEST_F(AvatarShotTest, AnotherPlayerIsDrawnInTheSuitOfHisAvatarString) {
     ASSERT_TRUE(InRound(b));
     testing_support::StepSeconds(cluster, 1.5);  // the fade-in of the level is over
 
+    // Bob may have spawned in Alice's view: he waits behind her first.
+    plat::Vector3 ahead;
+    {
+        plat::CurrentWorldScope scope(*a.world);
+        plat::Vector3 forward = plat::Camera::Main(*a.world)->GetTransform().Forward();
+        forward.y = 0;
+        ahead = forward.Normalized();
+    }
+    {
+        plat::CurrentWorldScope scope(*b.world);
+        plat::Vector3 feet = a.Mine()->GetTransform().Position();
+        b.Mine()->TeleportTo(feet - ahead * 1.5f, plat::Quaternion::LookRotation(ahead));
+    }
+    testing_support::StepSeconds(cluster, 1);
+
     {
         plat::CurrentWorldScope scope(*a.world);
         RgbaImage before = Picture();
@@ -75,13 +90,6 @@ TEST_F(AvatarShotTest, AnotherPlayerIsDrawnInTheSuitOfHisAvatarString) {
     }
 
     // Bob steps in front of Alice, two and a half metres ahead, facing her.
-    plat::Vector3 ahead;
-    {
-        plat::CurrentWorldScope scope(*a.world);
-        plat::Vector3 forward = plat::Camera::Main(*a.world)->GetTransform().Forward();
-        forward.y = 0;
-        ahead = forward.Normalized();
-    }
     {
         plat::CurrentWorldScope scope(*b.world);
         plat::Vector3 feet = a.Mine()->GetTransform().Position();
