@@ -20,6 +20,7 @@ namespace leveltest {
 // named here must be there.
 inline const std::set<std::string> kBuiltLevels{
     "Level 0", "Level -0", "Level 1", "Level 2", "The Hub", "Entity Test",
+    "Level 3", "Level 4", "Level 6", "Level 12",
 };
 
 // The levels of the build list (the scenes under Scenes/Levels/), by name,
