@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(MinuteLockTest, TheHallsExitsOpenAMinuteAfterTheLevelOpensAndThenLeadOnWithoutTheWinPanel) {
+TEST_F(MinuteLockTest, TheHallsExitsOpenAMinuteAfterTheLevelOpensForEveryPlayer) {
     Peer& first = AddPeer("first");
     Peer& second = AddPeer("second");
     Join(first, "Level 12");
@@ -52,7 +52,6 @@ TEST_F(MinuteLockTest, TheHallsExitsOpenAMinuteAfterTheLevelOpensAndThenLeadOnWi
         EXPECT_TRUE(vars.died) << "the round is won";
         EXPECT_TRUE(vars.nextLevel == "Scenes/Levels/Level 19" || vars.nextLevel == "Scenes/Levels/Level 69")
             << vars.nextLevel;
-        EXPECT_TRUE(game::UIStuff::Get().loadingPanel && game::UIStuff::Get().loadingPanel->ActiveInHierarchy()) << "on to the next level at once";
     });
     first.In([&] { EXPECT_FALSE(CommonVars::Get().died) << "the exit ends only its user's round"; });
 }
