@@ -76,10 +76,12 @@ protected:
         testing_support::StopLocalBackend(server);
     }
 
-    // A player with an account on the backend whose next level is `level`,
-    // past the start-up and in the menu's session.
-    Peer& AddPeer(const std::string& user, const std::string& level) {
+    // A player with an account on the backend whose next level is `level`
+    // (and equipped slots, "&" between them), past the start-up and in the
+    // menu's session.
+    Peer& AddPeer(const std::string& user, const std::string& level, const std::string& equipped = {}) {
         backend::Account record;
+        record.equipped = equipped;
         record.id = "id-" + user;
         record.username = user;
         record.email = user + "@example.invalid";
@@ -298,6 +300,33 @@ TEST_P(LevelRoundTest, TwoPlayersMeetOneLeavesThroughAnExitIsPaidAndTheNextLevel
         << "Ann did not reach " << next;
     EXPECT_EQ(In(ann, [&] { return ann.Mine()->username.Get(); }), "ann");
     for (Peer* p : {&ann, &ben}) In(*p, [&] { ExpectNoErrorLogged(*p); });
+}
+
+// The hub's parking strip: a player who owns a car finds it waiting there.
+class HubCarTest : public LevelRoundTest {};
+
+TEST_F(HubCarTest, APlayersOwnCarWaitsOnTheParkingStrip) {
+    if (!leveltest::Present("The Hub")) GTEST_SKIP() << "The Hub is not built yet";
+    Peer& ann = AddPeer("ann", "The Hub", "M,red,red,red,red,red,None&&&Free Corvand Motors Vizoziv");
+    if (HasFailure()) return;
+    Play(ann, "The Hub");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntil(ann, [&] { return ann.Mine()->gameStarted.Get(); }, 60 * 20)) << "no round";
+    cluster.Step(120);
+    In(ann, [&] {
+        std::vector<Item*> cars;
+        for (Item* item : ann.world->FindObjectsOfType<Item>())
+            if (item->IsEntered() && item->itemName == Items::Vehicle) cars.push_back(item);
+        ASSERT_EQ(cars.size(), 1u);
+        EXPECT_EQ(cars[0]->ownerName.Get(), "ann");
+        plat::GameObject* points = ann.world->Find("Vehicle Spawn Points");
+        ASSERT_NE(points, nullptr);
+        float nearest = 1e9f;
+        for (plat::Transform* point : points->transform.Children())
+            nearest = std::min(nearest, plat::Distance(point->Position(), cars[0]->GetTransform().Position()));
+        EXPECT_LT(nearest, 2.0f) << "the car stands at a spawn point of the parking strip";
+        ExpectNoErrorLogged(ann);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRoundTest, ::testing::ValuesIn(leveltest::BuildListLevels()),
