@@ -124,8 +124,14 @@ void Item::Spawned() {
         }
     }
     if (itemName == Items::ParticleEffect) myParticle.Reset(gameObject->GetComponentInChildren<plat::ParticleSystem>(true));
-    if (itemName == Items::Vehicle) CarSetUp();
-    else startingPos = GetTransform().Position();
+    if (itemName == Items::Vehicle) {
+        CarSetUp();
+        // Every peer opens the room of a car that comes, whoever spawned it:
+        // the doors' state is shared only from their authority.
+        ShutTheEmptyCarRooms();
+    } else {
+        startingPos = GetTransform().Position();
+    }
     // A driven car shows its driver's lights here; the driver's own client
     // keeps the shared state.
     if (itemName == Items::Vehicle && hasADriver.Get() && world.ActiveScene().name != "Level 3")
@@ -179,9 +185,13 @@ void Item::Despawn() {
     plat::Transform* parent = GetTransform().Parent();
     plat::net::NetworkObject* target = parent ? parent->gameObject->GetComponent<plat::net::NetworkObject>() : nullptr;
     runner->Despawn(target ? target : Object());
-    if (GetWorld().ActiveScene().name == "Level 3")
-        if (GameManager* manager = CommonVars::Get().gameManager.Get())
-            if (auto* spawner = manager->GetComponent<ObjectSpawner>()) spawner->LockTheDoorsOfEmptyCarRooms();
+    ShutTheEmptyCarRooms();
+}
+
+void Item::ShutTheEmptyCarRooms() {
+    if (GetWorld().ActiveScene().name != "Level 3") return;
+    if (GameManager* manager = CommonVars::Get().gameManager.Get())
+        if (auto* spawner = manager->GetComponent<ObjectSpawner>()) spawner->LockTheDoorsOfEmptyCarRooms();
 }
 
 // ---------------------------------------------------------------------------

@@ -97,6 +97,9 @@ public:
     void FixedUpdateNetwork() override;
     void OnTriggerEnter(plat::Collider& other) override;
 
+    // In "Level 3": the car-room doors follow the cars now in the level.
+    void ShutTheEmptyCarRooms();
+
     // Waits for the session entry and one second, then shows a small chips
     // pile's pieces and opens the item for the fall guard and triggers.
     plat::Routine TheStart();

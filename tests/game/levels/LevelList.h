@@ -21,6 +21,7 @@ namespace leveltest {
 inline const std::set<std::string> kBuiltLevels{
     "Level 0", "Level -0", "Level 1", "Level 2", "The Hub", "Entity Test",
     "Level 19", "Level 69", "Level 202", "Level Fun =)", "The Manila Room",
+    "Level 3", "Level 4", "Level 6", "Level 12",
 };
 
 // The levels of the build list (the scenes under Scenes/Levels/), by name,
