@@ -5,7 +5,7 @@ when the round starts, and only the doors of rooms that hold a car open; in a
 car the horn key is the sleep key, which wakes everyone in it in "Level 69".
 The exit door is at the east end of the corridor, a no-clip gap at the west
 end behind the last pipes."""
-from scene import Level, color, component, ref, spawner, template, vec
+from scene import Level, color, component, spawner, template, vec
 
 import ambience_and_surfaces as surfaces
 
@@ -114,9 +114,9 @@ def build():
     cars = lvl.points("Car Spawn Points", "Car Point", [(xc, 0.3, 10.0) for xc in ROOM_CENTRES], rot_y=180)
     listed, doors, targets = car_room_doors(lvl)
 
-    fields = spawner(item_points=items, wall_points=wall_points, max_items=8, vehicles=[CAR], vehicle_points=cars)
     # The spawner locks and opens the doors through their items.
-    fields["level3CarRoomDoors"] = [dict(ref(door), component="Item") for door in listed]
+    fields = spawner(item_points=items, wall_points=wall_points, max_items=8, vehicles=[CAR], vehicle_points=cars,
+                     car_room_doors=listed)
     standard = lvl.standard_objects(fields, background=(0.03, 0.022, 0.015), far_clip=80)
     # Before the player spawns, the view looks down the corridor from its west end.
     next(o for o in standard if o["name"] == "Spectator")["transform"] = {"p": vec(-19, 0, 0), "r": vec(0, 90, 0)}

@@ -457,7 +457,7 @@ def spawner(items=None, item_points=None, wall_points=None, max_items=8, entitie
         "itemWallSpawnPoints": refs(wall_points),
         "vehicleSpawnPoints": refs(vehicle_points),
         "vehicles": [template("Templates/Vehicles/%s.json" % v) for v in vehicles],
-        "level3CarRoomDoors": [ref(d) for d in (car_room_doors or [])],
+        "level3CarRoomDoors": [dict(ref(d), component="Item") for d in (car_room_doors or [])],
         "entityChips": template("Templates/Items/Chips.json"),
     }
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,15 +13,6 @@
 #include "game/world/Item.h"
 
 namespace leveltest {
-
-// The levels whose scene files are in the game. A level of the build list
-// that is not named here yet is skipped while its scene is missing; one
-// named here must be there.
-inline const std::set<std::string> kBuiltLevels{
-    "Level 0", "Level -0", "Level 1", "Level 2", "The Hub", "Entity Test",
-    "Level 19", "Level 69", "Level 202", "Level Fun =)", "The Manila Room",
-    "Level 3", "Level 4", "Level 6", "Level 12",
-};
 
 // The levels of the build list (the scenes under Scenes/Levels/), by name,
 // in build order.
@@ -50,12 +40,12 @@ inline bool SceneExists(const std::string& level) { return std::filesystem::exis
 // The level a next-level key names: "Scenes/Levels/Level 1" -> "Level 1".
 inline std::string LevelOfKey(const std::string& key) { return std::filesystem::path(key).stem().string(); }
 
-// True when the level's scene should be checked; a missing scene of a level
-// that is not built yet skips, one that is built fails.
+// Every level of the build list ships its scene: a missing one fails the
+// check that needs it.
 inline bool Present(const std::string& level) {
-    if (SceneExists(level)) return true;
-    EXPECT_EQ(kBuiltLevels.count(level), 0u) << level << " has no scene file";
-    return false;
+    const bool exists = SceneExists(level);
+    EXPECT_TRUE(exists) << level << " has no scene file";
+    return exists;
 }
 
 // The editor list of an exit that the level with this scene name reads.
