@@ -93,15 +93,22 @@ TEST_F(MenuTest, SinglePlayerStartsTheSingleSessionOfLevel0) {
     EXPECT_EQ(a.Runner()->Mode(), net::GameMode::Single);
 }
 
+// Each level's button starts that level, named after its build index.
 TEST_F(MenuTest, ANewSessionButtonStartsASharedSessionNamedAfterItsLevel) {
-    Peer& a = AddPeer("alice");
-    ASSERT_TRUE(Click(a, "MainMenu/NewSession"));
-    a.world->Step(1);
-    ASSERT_TRUE(Click(a, "MainMenu/NewSessionPanel/Window/Level 0"));
-    ASSERT_TRUE(InSession(a, "Level 0"));
-    a.world->MakeCurrent();
-    EXPECT_EQ(a.Runner()->Session().name, "New Session#2");
-    EXPECT_EQ(a.Runner()->Mode(), net::GameMode::Shared);
+    const std::pair<const char*, const char*> cases[] = {{"Level 0", "New Session#2"},
+                                                         {"The Manila Room", "New Session#17"}};
+    int n = 0;
+    for (const auto& [level, session] : cases) {
+        SCOPED_TRACE(level);
+        Peer& a = AddPeer("player" + std::to_string(++n));
+        ASSERT_TRUE(Click(a, "MainMenu/NewSession"));
+        a.world->Step(1);
+        ASSERT_TRUE(Click(a, std::string("MainMenu/NewSessionPanel/Window/") + level));
+        ASSERT_TRUE(InSession(a, level));
+        a.world->MakeCurrent();
+        EXPECT_EQ(a.Runner()->Session().name, session);
+        EXPECT_EQ(a.Runner()->Mode(), net::GameMode::Shared);
+    }
 }
 
 TEST_F(MenuTest, PrivateRoomNamesAreCheckedThenJoinedByName) {
