@@ -82,7 +82,9 @@ FrontDoorReply SessionServer::LocalTicket(const std::string& region, int worker,
 FrontDoorReply SessionServer::Admit(const std::string& region, const std::string& session,
                                     const plat::net::PlayerIdentity& identity, bool localOnly) {
     auto pending = [this](int host) { return directory->IsLocal(host) ? tickets.Outstanding(host) : size_t{0}; };
-    int host = directory->Place(region, session, pending, localOnly);
+    // A lobby stays here: this process's lists hold every process's sessions,
+    // a peer's may not.
+    int host = directory->Place(region, session, pending, localOnly || session.empty());
     if (!directory->IsLocal(host) && peers) {
         FrontDoorReply reply = peers->Issue(host, IssueRequest{region, session, identity});
         if (reply.ok) return reply;
