@@ -212,26 +212,20 @@ struct SessionCore::Impl {
         dirtyLobbies.insert(it->first);
     }
     std::vector<uint8_t> ListMessage(const std::string& region, const std::string& lobby) {
-        if (config.shared.list) return SharedListMessage(config.shared.list(region, lobby));
+        if (config.shared.list) return EncodeList(config.shared.list(region, lobby));
         std::vector<const Session*> listed;
         for (auto& [key, s] : sessions)
             if (s->listed && s->region == region && s->lobby == lobby) listed.push_back(s.get());
         std::sort(listed.begin(), listed.end(),
                   [](const Session* a, const Session* b) { return a->createdSeq < b->createdSeq; });
-        auto m = Body(Msg::SessionList);
-        Writer w(m);
-        w.VarU(listed.size());
-        for (const Session* s : listed) {
-            w.Str(s->name);
-            w.I32(static_cast<int32_t>(s->members.size()));
-            w.I32(s->maxPlayers);
-            w.Bool(true);
-            w.Str(s->region);
-            w.I32(SceneBuildIndex(s->scene));
-        }
-        return m;
+        std::vector<SessionInfo> infos;
+        infos.reserve(listed.size());
+        for (const Session* s : listed)
+            infos.push_back(SessionInfo{s->name, s->region, static_cast<int32_t>(s->members.size()), s->maxPlayers,
+                                        true, SceneBuildIndex(s->scene)});
+        return EncodeList(infos);
     }
-    static std::vector<uint8_t> SharedListMessage(const std::vector<SessionInfo>& listed) {
+    static std::vector<uint8_t> EncodeList(const std::vector<SessionInfo>& listed) {
         auto m = Body(Msg::SessionList);
         Writer w(m);
         w.VarU(listed.size());
@@ -239,7 +233,7 @@ struct SessionCore::Impl {
             w.Str(s.name);
             w.I32(s.playerCount);
             w.I32(s.maxPlayers);
-            w.Bool(true);
+            w.Bool(s.isValid);
             w.Str(s.region);
             w.I32(s.sceneBuildIndex);
         }
