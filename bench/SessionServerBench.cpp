@@ -365,6 +365,7 @@ private:
 struct GrowthRow {
     int workers = 0, sessions = 0;
     double p99 = 0, worstWorkerP99 = 0, growth = 0;
+    double cpuP50 = 0, cpuGrowth = 0;  // a worker's own work, without the waits for a core
 };
 std::vector<GrowthRow> gGrowth;
 constexpr double kP99TargetUs = 5000;
@@ -447,13 +448,16 @@ void BM_SessionServerTick(benchmark::State& state) {
     state.counters["refused"] = static_cast<double>(refused);
     state.counters["udp_drops"] = drops;
 
-    GrowthRow row{workers, kSessionsPerWorker * workers, p99, worstWorkerP99, 0};
+    GrowthRow row{workers, kSessionsPerWorker * workers, p99, worstWorkerP99, 0, t.cpuP50, 0};
     if (workers == 1) {
         gTick = t;
         gGrowth.clear();
     }
     const double base = gGrowth.empty() ? (workers == 1 ? p99 : 0) : gGrowth.front().p99;
     if (base > 0) row.growth = p99 / base;
+    const double cpuBase = gGrowth.empty() ? t.cpuP50 : gGrowth.front().cpuP50;
+    if (cpuBase > 0) row.cpuGrowth = t.cpuP50 / cpuBase;
+    if (workers > 1) state.counters["cpu_growth"] = row.cpuGrowth;
     gGrowth.push_back(row);
     ReportTarget(state, "p99_us", p99, kP99TargetUs);
     if (workers > 1 && base > 0) {
@@ -471,15 +475,17 @@ void PrintGrowthTable() {
     std::printf("\nSession server growth (64 sessions of 16 a worker, 60 Hz; targets: p99 < %.0f us a worker, "
                 "growth <= %.1f)\n",
                 kP99TargetUs, kGrowthTarget);
-    std::printf("%-5s %8s %9s %8s %12s %16s %8s %11s\n", "load", "workers", "sessions", "clients", "p99_us",
-                "worst_worker_p99", "growth", "verdict");
+    std::printf("%-5s %8s %9s %8s %10s %7s %16s %8s %7s %11s %10s %8s\n", "load", "workers", "sessions", "clients",
+                "p99_us", "target", "worst_worker_p99", "growth", "target", "cpu_p50_us", "cpu_growth", "verdict");
     for (const GrowthRow& r : gGrowth) {
         const bool met = r.p99 <= kP99TargetUs && (r.workers == 1 || r.growth <= kGrowthTarget);
-        std::printf("%-5s %8d %9d %8d %12.0f %16.0f %8s %11s\n",
+        std::printf("%-5s %8d %9d %8d %10.0f %7s %16.0f %8.2f %7s %11.0f %10.2f %8s\n",
                     (std::to_string(r.workers) + "x").c_str(), r.workers, r.sessions, r.sessions * kClientsPerSession,
-                    r.p99, r.worstWorkerP99, r.workers == 1 ? "1.00" : std::to_string(r.growth).substr(0, 4).c_str(),
-                    met ? "within" : "MISSES");
+                    r.p99, "<5000", r.worstWorkerP99, r.workers == 1 ? 1.0 : r.growth, r.workers == 1 ? "-" : "<=1.2",
+                    r.cpuP50, r.workers == 1 ? 1.0 : r.cpuGrowth, met ? "within" : "MISSES");
     }
+    std::printf("(cpu_p50_us: a worker thread's own CPU time a tick; no target, it shows the work a worker does "
+                "apart from the time it waits for a core)\n");
 }
 
 // The floor under the tick on this machine: the same number of datagrams of
