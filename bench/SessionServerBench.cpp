@@ -1,21 +1,27 @@
-// The session server under load: 64 sessions of 16 simulated clients on
-// loopback. Each client is an ENet peer (16 peers on one client host per
-// session) that speaks the protocol itself: it joins, spawns one object and
-// then, every tick, sends that object's pose; every 6th tick a property
-// delta, every 30th a remote call. One benchmark iteration is one tick, in
-// lockstep: the clients (on a thread of their own) send, then the server's
-// event loop takes everything in, runs the session core, relays and
-// flushes (timed, on the benchmark's thread), then the clients drain what
-// came back. The clients' own work is never inside the timed tick.
-// Reported: p50/p99/max of the tick's wall time and of the server thread's
-// CPU time in microseconds (target for p99: under 5000 at 60 ticks a
-// second on one core; on a loaded machine the wall time also holds the time
-// the thread waited for a core), and `udp_drops`, the datagrams the kernel
-// dropped for want of buffer room while the ticks ran (any other process's
-// drops included), and the datagrams the server took in and sent per tick.
-// udp_floor_64x16 then moves as many datagrams of the same sizes through
-// plain sockets: the kernel's share of the tick on this machine, which no
-// change above the socket can take away.
+// The session server under load: 64 sessions of 16 simulated clients per
+// worker on loopback, run with 1, 2 and 4 workers (64, 128 and 256 sessions:
+// the last holds 4,096 clients, more than one ENet host can). Each client is
+// an ENet peer (16 peers on one client host per session) that speaks the
+// protocol itself: it joins, spawns one object and then, every tick, sends
+// that object's pose; every 6th tick a property delta, every 30th a remote
+// call. Session s lives on worker s mod W. One benchmark iteration is one
+// tick, in lockstep: the clients (on a thread of their own) send, then every
+// worker's event loop takes in what its socket holds, runs its session core,
+// relays and flushes, each worker on a thread of its own and timed there,
+// then the clients drain what came back. The clients' own work is never
+// inside the timed tick.
+// Reported per run: p50/p99/max of a worker's tick wall time and its
+// thread's CPU time in microseconds, over every worker's ticks (target for
+// p99: under 5000 at 60 ticks a second; on a loaded machine the wall time
+// also holds the time the thread waited for a core), `growth`, the p99 over
+// the one-worker run's (target: at most 1.2 at 2x and 4x the load on 2x and
+// 4x the workers), `udp_drops`, the datagrams the kernel dropped for want of
+// buffer room while the ticks ran (any other process's drops included), and
+// the datagrams the server took in and sent per tick. The growth table is
+// printed at the end.
+// udp_floor_64x16 then moves as many datagrams of the same sizes as the
+// one-worker run through plain sockets: the kernel's share of the tick on
+// this machine, which no change above the socket can take away.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -49,7 +55,7 @@ using namespace plat;
 using namespace plat::net;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSessions = 64;
+constexpr int kSessionsPerWorker = 64;
 constexpr int kClientsPerSession = 16;
 
 struct SimClient {
@@ -74,21 +80,23 @@ struct Rig {
     std::map<ENetPeer*, SimClient*> byPeer;
     uint32_t tick = 0;
 
-    Rig() {
+    explicit Rig(int workers) {
+        const int sessions = kSessionsPerWorker * workers;
         dir = std::filesystem::temp_directory_path() / ("vayle-server-bench-" + std::to_string(::getpid()));
         sessionserver::ServerSettings s = BenchServerSettings(dir);
-        s.limits.maxConnections = kSessions * kClientsPerSession + 16;
+        s.workers = workers;
+        s.limits.maxConnections = static_cast<size_t>(sessions * kClientsPerSession + 16);
         server = std::make_unique<sessionserver::SessionServer>(s, [](const std::string&) {});
         std::string error;
         server->Start(error);
         EnsureEnet();
-        ENetAddress to{};
-        enet_address_set_host(&to, "127.0.0.1");
-        to.port = server->UdpPort();
-        clients.resize(kSessions);
+        clients.resize(static_cast<size_t>(sessions));
         // One session's clients after another, each group in before the next
         // comes (a burst of a thousand handshakes at once overflows loopback).
-        for (int si = 0; si < kSessions; ++si) {
+        for (int si = 0; si < sessions; ++si) {
+            ENetAddress to{};
+            enet_address_set_host(&to, "127.0.0.1");
+            to.port = server->UdpPort(si % workers);
             ENetHost* h = enet_host_create(nullptr, kClientsPerSession, 2, 0, 0);
             UseEnetChecksum(h);
             hosts.push_back(h);
@@ -288,67 +296,196 @@ private:
     std::thread thread;
 };
 
-void BM_SessionServerTick(benchmark::State& state) {
-    Rig rig;
-    if (!rig.AllIn()) {
-        int stages[4] = {0, 0, 0, 0};
-        for (auto& s : rig.clients)
-            for (auto& c : s) {
-                ++stages[std::clamp(c.stage, 0, 3)];
-                if (c.stage == 1) std::fprintf(stderr, "stuck: %s\n", c.seen.c_str());
-            }
-        size_t players = 0;
-        for (auto& v : rig.server->Core().Sessions()) players += v.players.size();
-        std::fprintf(stderr, "clients by stage: %d connecting, %d starting, %d joined, %d in; server: %zu connections, %zu players\n",
-                     stages[0], stages[1], stages[2], stages[3], rig.server->Connections(), players);
-        state.SkipWithError("not every simulated client got into its session");
-        return;
+// The server's workers, each stepped on a thread of its own: one pass of
+// every worker at once, each pass timed on its own thread (wall and CPU).
+class WorkerCrew {
+public:
+    explicit WorkerCrew(sessionserver::SessionServer& server) : server(server) {
+        const int n = server.Workers();
+        wall.resize(static_cast<size_t>(n));
+        cpu.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) threads.emplace_back([this, i] { Loop(i); });
     }
+    ~WorkerCrew() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            ++round;
+        }
+        changed.notify_all();
+        for (auto& t : threads) t.join();
+    }
+    // One pass of every worker; `timed` keeps its figures.
+    void Pass(bool timed) {
+        std::unique_lock lock(mutex);
+        keep = timed;
+        busy = static_cast<int>(threads.size());
+        ++round;
+        changed.notify_all();
+        changed.wait(lock, [&] { return busy == 0; });
+    }
+    std::vector<std::vector<double>> wall, cpu;  // per worker, per pass
+
+private:
+    void Loop(int i) {
+        uint64_t seen = 0;
+        for (;;) {
+            bool timed = false;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return round != seen; });
+                seen = round;
+                if (stopping) return;
+                timed = keep;
+            }
+            const auto start = Clock::now();
+            const double cpuStart = ThreadCpuUs();
+            server.Worker(i).RunOnce(0);
+            const double cpuUs = ThreadCpuUs() - cpuStart;
+            const double wallUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            std::lock_guard lock(mutex);
+            if (timed) {
+                wall[static_cast<size_t>(i)].push_back(wallUs);
+                cpu[static_cast<size_t>(i)].push_back(cpuUs);
+            }
+            if (--busy == 0) changed.notify_all();
+        }
+    }
+    sessionserver::SessionServer& server;
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t round = 0;
+    int busy = 0;
+    bool keep = false;
+    bool stopping = false;
+};
+
+// One row of the growth table.
+struct GrowthRow {
+    int workers = 0, sessions = 0;
+    double p99 = 0, worstWorkerP99 = 0, growth = 0;
+    double cpuP50 = 0, cpuGrowth = 0;  // a worker's own work, without the waits for a core
+};
+std::vector<GrowthRow> gGrowth;
+constexpr double kP99TargetUs = 5000;
+constexpr double kGrowthTarget = 1.2;
+
+bool ReportStuck(benchmark::State& state, Rig& rig) {
+    if (rig.AllIn()) return false;
+    int stages[4] = {0, 0, 0, 0};
+    for (auto& s : rig.clients)
+        for (auto& c : s) {
+            ++stages[std::clamp(c.stage, 0, 3)];
+            if (c.stage == 1) std::fprintf(stderr, "stuck: %s\n", c.seen.c_str());
+        }
+    size_t players = 0;
+    for (int w = 0; w < rig.server->Workers(); ++w)
+        for (auto& v : rig.server->Core(w).Sessions()) players += v.players.size();
+    std::fprintf(stderr, "clients by stage: %d connecting, %d starting, %d joined, %d in; server: %zu connections, %zu players\n",
+                 stages[0], stages[1], stages[2], stages[3], rig.server->Connections(), players);
+    state.SkipWithError("not every simulated client got into its session");
+    return true;
+}
+
+void BM_SessionServerTick(benchmark::State& state) {
+    const int workers = static_cast<int>(state.range(0));
+    Rig rig(workers);
+    if (ReportStuck(state, rig)) return;
     ClientThread clients(rig);
+    WorkerCrew crew(*rig.server);
     // A few ticks to settle what the joins left in flight.
     for (int i = 0; i < 30; ++i) {
         clients.SendTick();
-        rig.server->RunOnce(0);
+        crew.Pass(false);
         clients.Drain();
     }
-    std::vector<double> wall, cpu;
     const double dropsBefore = UdpBufferDrops();
     const auto before = rig.server->UdpTraffic();
     for (auto _ : state) {
         state.PauseTiming();
         clients.SendTick();
         state.ResumeTiming();
-        auto start = Clock::now();
-        double cpuStart = ThreadCpuUs();
-        rig.server->RunOnce(0);
-        cpu.push_back(ThreadCpuUs() - cpuStart);
-        wall.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        crew.Pass(true);
         state.PauseTiming();
         clients.Drain();
         state.ResumeTiming();
     }
     const double drops = UdpBufferDrops() - dropsBefore;
     const auto after = rig.server->UdpTraffic();
-    const double ticks = static_cast<double>(std::max<size_t>(1, wall.size()));
+    std::vector<double> wall, cpu;
+    double worstWorkerP99 = 0;
+    for (int w = 0; w < workers; ++w) {
+        auto& own = crew.wall[static_cast<size_t>(w)];
+        wall.insert(wall.end(), own.begin(), own.end());
+        cpu.insert(cpu.end(), crew.cpu[static_cast<size_t>(w)].begin(), crew.cpu[static_cast<size_t>(w)].end());
+        worstWorkerP99 = std::max(worstWorkerP99, Percentile(own, 0.99));
+    }
+    const double ticks = static_cast<double>(std::max<size_t>(1, crew.wall[0].size()));
     // (ENet's counters are 32-bit; a run stays far below their wrap.)
-    gTick.datagramsIn = static_cast<double>(static_cast<uint32_t>(after.datagramsIn - before.datagramsIn)) / ticks;
-    gTick.datagramsOut = static_cast<double>(static_cast<uint32_t>(after.datagramsOut - before.datagramsOut)) / ticks;
-    gTick.bytesIn = static_cast<double>(static_cast<uint32_t>(after.bytesIn - before.bytesIn)) / ticks;
-    gTick.bytesOut = static_cast<double>(static_cast<uint32_t>(after.bytesOut - before.bytesOut)) / ticks;
-    state.counters["datagrams_in"] = gTick.datagramsIn;
-    state.counters["datagrams_out"] = gTick.datagramsOut;
+    TickTraffic t;
+    t.datagramsIn = static_cast<double>(static_cast<uint32_t>(after.datagramsIn - before.datagramsIn)) / ticks;
+    t.datagramsOut = static_cast<double>(static_cast<uint32_t>(after.datagramsOut - before.datagramsOut)) / ticks;
+    t.bytesIn = static_cast<double>(static_cast<uint32_t>(after.bytesIn - before.bytesIn)) / ticks;
+    t.bytesOut = static_cast<double>(static_cast<uint32_t>(after.bytesOut - before.bytesOut)) / ticks;
+    state.counters["workers"] = workers;
+    state.counters["sessions"] = kSessionsPerWorker * workers;
+    state.counters["clients"] = kSessionsPerWorker * workers * kClientsPerSession;
+    state.counters["datagrams_in"] = t.datagramsIn;
+    state.counters["datagrams_out"] = t.datagramsOut;
     state.counters["p50_us"] = Percentile(wall, 0.50);
-    state.counters["p99_us"] = Percentile(wall, 0.99);
-    ReportTarget(state, "p99_us", state.counters["p99_us"], 5000);
+    const double p99 = Percentile(wall, 0.99);
+    state.counters["p99_us"] = p99;
+    state.counters["worst_worker_p99_us"] = worstWorkerP99;
     state.counters["max_us"] = Percentile(wall, 1.0);
     state.counters["cpu_p50_us"] = Percentile(cpu, 0.50);
     state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
-    gTick.cpuP50 = state.counters["cpu_p50_us"];
-    gTick.cpuP99 = state.counters["cpu_p99_us"];
     state.counters["cpu_max_us"] = Percentile(cpu, 1.0);
-    state.counters["clients"] = kSessions * kClientsPerSession;
-    state.counters["refused"] = static_cast<double>(rig.server->Core().RefusedWrites());
+    t.cpuP50 = state.counters["cpu_p50_us"];
+    t.cpuP99 = state.counters["cpu_p99_us"];
+    uint64_t refused = 0;
+    for (int w = 0; w < workers; ++w) refused += rig.server->Core(w).RefusedWrites();
+    state.counters["refused"] = static_cast<double>(refused);
     state.counters["udp_drops"] = drops;
+
+    GrowthRow row{workers, kSessionsPerWorker * workers, p99, worstWorkerP99, 0, t.cpuP50, 0};
+    if (workers == 1) {
+        gTick = t;
+        gGrowth.clear();
+    }
+    const double base = gGrowth.empty() ? (workers == 1 ? p99 : 0) : gGrowth.front().p99;
+    if (base > 0) row.growth = p99 / base;
+    const double cpuBase = gGrowth.empty() ? t.cpuP50 : gGrowth.front().cpuP50;
+    if (cpuBase > 0) row.cpuGrowth = t.cpuP50 / cpuBase;
+    if (workers > 1) state.counters["cpu_growth"] = row.cpuGrowth;
+    gGrowth.push_back(row);
+    ReportTarget(state, "p99_us", p99, kP99TargetUs);
+    if (workers > 1 && base > 0) {
+        state.counters["growth"] = row.growth;
+        // The label says whether both figures hold.
+        const bool p99Met = p99 <= kP99TargetUs;
+        ReportTarget(state, "growth", row.growth, kGrowthTarget);
+        if (!p99Met) state.SetLabel("MISSES TARGET");
+    }
+}
+
+// The growth table of the runs above, each figure beside its target.
+void PrintGrowthTable() {
+    if (gGrowth.empty()) return;
+    std::printf("\nSession server growth (64 sessions of 16 a worker, 60 Hz; targets: p99 < %.0f us a worker, "
+                "growth <= %.1f)\n",
+                kP99TargetUs, kGrowthTarget);
+    std::printf("%-5s %8s %9s %8s %10s %7s %16s %8s %7s %11s %10s %8s\n", "load", "workers", "sessions", "clients",
+                "p99_us", "target", "worst_worker_p99", "growth", "target", "cpu_p50_us", "cpu_growth", "verdict");
+    for (const GrowthRow& r : gGrowth) {
+        const bool met = r.p99 <= kP99TargetUs && (r.workers == 1 || r.growth <= kGrowthTarget);
+        std::printf("%-5s %8d %9d %8d %10.0f %7s %16.0f %8.2f %7s %11.0f %10.2f %8s\n",
+                    (std::to_string(r.workers) + "x").c_str(), r.workers, r.sessions, r.sessions * kClientsPerSession,
+                    r.p99, "<5000", r.worstWorkerP99, r.workers == 1 ? 1.0 : r.growth, r.workers == 1 ? "-" : "<=1.2",
+                    r.cpuP50, r.workers == 1 ? 1.0 : r.cpuGrowth, met ? "within" : "MISSES");
+    }
+    std::printf("(cpu_p50_us: a worker thread's own CPU time a tick; no target, it shows the work a worker does "
+                "apart from the time it waits for a core)\n");
 }
 
 // The floor under the tick on this machine: the same number of datagrams of
@@ -371,7 +508,7 @@ int LoopbackSocket(sockaddr_in& address) {
 
 void BM_UdpFloor(benchmark::State& state) {
     if (gTick.datagramsIn <= 0 || gTick.datagramsOut <= 0) {
-        state.SkipWithError("runs after server_tick_64x16");
+        state.SkipWithError("runs after server_tick_64x16_per_worker/workers:1");
         return;
     }
     const auto in = static_cast<size_t>(gTick.datagramsIn), out = static_cast<size_t>(gTick.datagramsOut);
@@ -380,9 +517,9 @@ void BM_UdpFloor(benchmark::State& state) {
     std::vector<uint8_t> buffer(4096);
     sockaddr_in serverAddress{};
     int server = LoopbackSocket(serverAddress);
-    std::vector<sockaddr_in> clientAddress(kSessions);
-    std::vector<int> clients(kSessions);
-    for (int i = 0; i < kSessions; ++i) clients[i] = LoopbackSocket(clientAddress[i]);
+    std::vector<sockaddr_in> clientAddress(kSessionsPerWorker);
+    std::vector<int> clients(kSessionsPerWorker);
+    for (int i = 0; i < kSessionsPerWorker; ++i) clients[i] = LoopbackSocket(clientAddress[i]);
     std::vector<double> cpu;
     for (auto _ : state) {
         state.PauseTiming();
@@ -408,12 +545,26 @@ void BM_UdpFloor(benchmark::State& state) {
     state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
     state.counters["datagrams"] = static_cast<double>(in + out);
     if (p50 > 0) state.counters["tick_over_floor"] = gTick.cpuP50 / p50;
-    state.SetLabel("the kernel's floor under server_tick_64x16");
+    state.SetLabel("no target: the kernel's floor under the one-worker tick");
 }
 
-BENCHMARK(BM_SessionServerTick)->Name("server_tick_64x16")->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_SessionServerTick)
+    ->Name("server_tick_64x16_per_worker")
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
 BENCHMARK(BM_UdpFloor)->Name("udp_floor_64x16")->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintGrowthTable();
+    return 0;
+}

@@ -141,12 +141,31 @@ void FrontDoorServer::Wake() {
     if (wakeFd >= 0) (void)!write(wakeFd, &one, sizeof one);
 }
 
-void FrontDoorServer::Answer(Client& c, const FrontDoorReply& reply) {
-    c.out = plat::net::FrameText(plat::net::EncodeReply(reply));
+void FrontDoorServer::AnswerText(Client& c, const std::string& text) {
+    c.out = plat::net::FrameText(text);
     c.written = 0;
     c.closing = true;
     ++answered;
+}
+
+void FrontDoorServer::Answer(Client& c, const FrontDoorReply& reply) {
+    AnswerText(c, plat::net::EncodeReply(reply));
     if (!reply.ok) log(std::string("front door: refused a client (") + plat::net::ToString(reply.reason) + ")");
+}
+
+FrontDoorReply FrontDoorServer::Admit(const std::string& region, const std::string& session,
+                                      const VerifyResult& result) {
+    if (!result.ok) return Refusal(result.reason);
+    if (settings.admit) return settings.admit(region, session, result.identity);
+    FrontDoorReply reply;
+    reply.ok = true;
+    reply.reason = ShutdownReason::Ok;
+    reply.ticket = tickets.Issue(result.identity, region);
+    if (reply.ticket.empty()) return Refusal(ShutdownReason::Error);
+    if (auto it = settings.regionAddresses.find(region); it != settings.regionAddresses.end())
+        plat::net::SplitHostPort(it->second, reply.udpHost, reply.udpPort);
+    reply.ttl = plat::net::kTicketLifeSeconds;
+    return reply;
 }
 
 void FrontDoorServer::Decide(Client& c, const FrontDoorRequest& r) {
@@ -160,9 +179,10 @@ void FrontDoorServer::Decide(Client& c, const FrontDoorRequest& r) {
     c.waiting = true;
     c.region = r.region;
     uint64_t id = c.id;
-    verifier.Submit(r.auth, [this, id](VerifyResult result) {
+    verifier.Submit(r.auth, [this, id, region = r.region, session = r.session](VerifyResult result) {
+        FrontDoorReply reply = Admit(region, session, result);
         std::lock_guard lock(doneMutex);
-        done.emplace_back(id, std::move(result));
+        done.emplace_back(id, std::move(reply));
         Wake();
     });
 }
@@ -215,8 +235,14 @@ void FrontDoorServer::Step(Client& c) {
             return Step(c);
         }
         if (*frame == 0) continue;
-        auto request =
-            plat::net::DecodeRequest(std::string_view(reinterpret_cast<const char*>(c.in.data()) + 4, *frame - 4));
+        const std::string_view text(reinterpret_cast<const char*>(c.in.data()) + 4, *frame - 4);
+        if (settings.serviceRequest) {
+            if (auto answer = settings.serviceRequest(text)) {
+                AnswerText(c, *answer);
+                return Step(c);
+            }
+        }
+        auto request = plat::net::DecodeRequest(text);
         if (!request) Answer(c, Refusal(ShutdownReason::Error));
         else Decide(c, *request);
         return c.closing ? Step(c) : void();
@@ -241,27 +267,15 @@ void FrontDoorServer::Loop() {
             (void)!read(wakeFd, &v, sizeof v);
         }
         // Verifier results.
-        std::vector<std::pair<uint64_t, VerifyResult>> results;
+        std::vector<std::pair<uint64_t, FrontDoorReply>> results;
         {
             std::lock_guard lock(doneMutex);
             results.swap(done);
         }
-        for (auto& [id, result] : results)
+        for (auto& [id, reply] : results)
             for (auto& c : clients)
                 if (c->id == id && c->waiting) {
                     c->waiting = false;
-                    FrontDoorReply reply;
-                    if (result.ok) {
-                        reply.ok = true;
-                        reply.reason = ShutdownReason::Ok;
-                        reply.ticket = tickets.Issue(result.identity, c->region);
-                        if (reply.ticket.empty()) reply = Refusal(ShutdownReason::Error);
-                        std::string address = settings.regionAddresses[c->region];
-                        plat::net::SplitHostPort(address, reply.udpHost, reply.udpPort);
-                        reply.ttl = plat::net::kTicketLifeSeconds;
-                    } else {
-                        reply = Refusal(result.reason);
-                    }
                     Answer(*c, reply);
                     Step(*c);
                 }

@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,6 +33,16 @@ struct FrontDoorSettings {
     size_t maxConnections = 10000;
     int idleTimeoutMs = 5'000;  // from the connection to the whole request
     size_t maxClientsPerAddress = 8;
+    // Where a verified player goes: a ticket and the address of the host
+    // that is to take the connection, or a refusal. Runs on the verifier's
+    // threads, so it may ask another process. Unset: a ticket for this
+    // process and the region's address.
+    std::function<plat::net::FrontDoorReply(const std::string& region, const std::string& session,
+                                            const plat::net::PlayerIdentity& identity)>
+        admit;
+    // A request that is not a client's (another server process asking):
+    // the answer, or nullopt to read it as a client's request.
+    std::function<std::optional<std::string>(std::string_view request)> serviceRequest;
 };
 
 class FrontDoorServer {
@@ -53,6 +65,9 @@ private:
     void Wake();
     void Step(Client& c);
     void Answer(Client& c, const plat::net::FrontDoorReply& reply);
+    void AnswerText(Client& c, const std::string& text);
+    plat::net::FrontDoorReply Admit(const std::string& region, const std::string& session,
+                                    const plat::net::VerifyResult& result);
     void Decide(Client& c, const plat::net::FrontDoorRequest& request);
 
     FrontDoorSettings settings;
@@ -70,7 +85,7 @@ private:
     std::vector<std::unique_ptr<Client>> clients;
     // Verifier results for clients, posted from the verifier's threads.
     std::mutex doneMutex;
-    std::vector<std::pair<uint64_t, plat::net::VerifyResult>> done;
+    std::vector<std::pair<uint64_t, plat::net::FrontDoorReply>> done;
     uint64_t nextClient = 1;
 };
 

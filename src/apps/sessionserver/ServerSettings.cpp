@@ -1,6 +1,8 @@
 #include "apps/sessionserver/ServerSettings.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "nlohmann/json.hpp"
 #include "platform/core/Files.h"
@@ -65,6 +67,10 @@ std::string Beside(const std::string& settingsPath, const std::string& path) {
 
 }  // namespace
 
+int DefaultWorkers() {
+    return static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+}
+
 bool IsLoopbackHost(const std::string& host) {
     return host == "127.0.0.1" || host == "::1" || host == "localhost" || host.rfind("127.", 0) == 0;
 }
@@ -89,8 +95,17 @@ bool LoadServerSettings(const std::string& path, ServerSettings& s, std::string&
         !Take(j, "backendCaFile", s.backendCaFile, error) || !Take(j, "backendTimeoutMs", s.backendTimeoutMs, error) ||
         !Take(j, "verifierThreads", s.verifierThreads, error) || !Take(j, "tickRate", s.tickRate, error) ||
         !Take(j, "allowInlineAuth", s.allowInlineAuth, error) || !Take(j, "timeoutMinMs", s.timeoutMinMs, error) ||
-        !Take(j, "timeoutMaxMs", s.timeoutMaxMs, error))
+        !Take(j, "timeoutMaxMs", s.timeoutMaxMs, error) || !Take(j, "peers", s.peers, error) ||
+        !Take(j, "peerCaFile", s.peerCaFile, error) || !Take(j, "peerStatusMs", s.peerStatusMs, error) ||
+        !Take(j, "peerTimeoutMs", s.peerTimeoutMs, error))
         return false;
+    s.workers = DefaultWorkers();
+    if (!Take(j, "workers", s.workers, error)) return false;
+    if (s.workers < 1 || s.workers > 64) {
+        error = "the setting \"workers\" must lie in 1..64";
+        return false;
+    }
+    s.peerCaFile = Beside(path, s.peerCaFile);
     s.certificate = Beside(path, s.certificate);
     s.key = Beside(path, s.key);
     s.backendCaFile = Beside(path, s.backendCaFile);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/net/EnetLink.h"
 #include "platform/net/SessionCore.h"
@@ -53,7 +54,21 @@ struct ServerSettings {
     int frontDoorRequestTimeoutMs = 5'000;
     uint32_t timeoutMinMs = plat::net::kEnetTimeoutMinMs;
     uint32_t timeoutMaxMs = plat::net::kEnetTimeoutMaxMs;
+    // Worker threads, each with an ENet host of its own on the UDP port plus
+    // its number. A settings file without "workers" takes one a core.
+    int workers = 1;
+    // The front doors ("host:port") of the other server processes of the
+    // same regions, which this front door may hand sessions to; they trust
+    // each other by the deployment's token. The certificates that sign their
+    // front doors (empty: this server's own certificate file).
+    std::vector<std::string> peers;
+    std::string peerCaFile;
+    int peerStatusMs = 500;    // how often each is asked for its sessions and load
+    int peerTimeoutMs = 3'000;
 };
+
+// The workers a settings file without "workers" gets: one a core, at most 8.
+int DefaultWorkers();
 
 // Reads the file; false with `error` set when it is missing or malformed.
 bool LoadServerSettings(const std::string& path, ServerSettings& out, std::string& error);

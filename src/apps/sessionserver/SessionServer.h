@@ -1,35 +1,36 @@
 #pragma once
-// The session server: the session core (the same rules as the in-process
-// service) behind an ENet host, with the TLS front door and the account
-// verifier beside it. The event loop runs on the caller's thread:
-//   RunOnce   one service pass: takes in everything the socket holds
-//             (waiting at most `waitMs` for the first event), hands every
-//             packet to the core in arrival order, then sends what the core
-//             answers, one packet per peer and channel, and flushes once;
-//   Run       runs a pass as soon as a datagram is in, so a message reaches
-//             the other clients in the pass that took it in, and at least
-//             one pass a tick for the periodic work, until told to stop;
-//             then shuts down cleanly, telling every client that its
-//             session is closed.
-// Channel 0 (reliable, ordered) carries everything but poses, channel 1
-// (unreliable, sequenced) only poses. Every session created, joined, left
-// and closed gets a log line; tokens and authentication values never do.
+// The session server: its sessions spread over worker threads, each worker a
+// session core (the same rules as the in-process service) behind an ENet host
+// of its own, with the TLS front door and the account verifier beside them.
+// The front door sends each player to the host that holds the session the
+// player is about to start (or, for a new one, the least loaded), and the
+// ticket it hands out is good at that host alone. Hosts are this process's
+// workers and, when the settings name "peers", the other server processes of
+// the same regions (see PeerServers.h).
+//   RunOnce   one service pass of every worker in turn, on the caller's
+//             thread (tests, benchmarks);
+//   Run       every worker on a thread of its own (worker 0 on the caller's),
+//             each relaying on receipt and passing at least once a tick,
+//             until told to stop; then shuts down cleanly, telling every
+//             client that its session is closed.
+// Every session created, joined, left and closed gets a log line; tokens and
+// authentication values never do.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "apps/sessionserver/AccountVerifier.h"
 #include "apps/sessionserver/FrontDoorServer.h"
+#include "apps/sessionserver/PeerServers.h"
 #include "apps/sessionserver/ServerSettings.h"
+#include "apps/sessionserver/SessionDirectory.h"
+#include "apps/sessionserver/SessionWorker.h"
 #include "apps/sessionserver/TicketStore.h"
-#include "platform/net/EnetLink.h"
 #include "platform/net/SessionCore.h"
-
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
 
 namespace sessionserver {
 
@@ -45,60 +46,51 @@ public:
     void RunOnce(int waitMs);
     // Until `stop` is set; then Shutdown(SessionClosed).
     void Run(const std::atomic<bool>& stop);
-    // Tells every client the reason, lets the host deliver it (at most
+    // Tells every client the reason, lets the hosts deliver it (at most
     // `graceMs`) and closes everything.
     void Shutdown(plat::net::ShutdownReason reason, int graceMs = 1000);
     // Gone without a word, as a killed process (tests).
     void Kill();
 
-    uint16_t UdpPort() const { return udpPort; }
+    int Workers() const { return static_cast<int>(workers.size()); }
+    SessionWorker& Worker(int i) { return *workers[static_cast<size_t>(i)]; }
+    uint16_t UdpPort(int worker = 0) const;
     uint16_t FrontDoorPort() const { return frontDoor ? frontDoor->Port() : 0; }
-    plat::net::SessionCore& Core() { return *core; }
+    plat::net::SessionCore& Core(int worker = 0) { return Worker(worker).Core(); }
     TicketStore& Tickets() { return tickets; }
     AccountVerifier& Verifier() { return *verifier; }
+    SessionDirectory& Directory() { return *directory; }
+    // Null without peers.
+    PeerServers* Peers() { return peers.get(); }
     size_t Connections() const { return connections.load(); }
-    uint64_t DroppedPackets() const { return droppedPackets; }
-    // What the UDP host has taken in and sent out (operators, benchmarks).
-    struct Traffic {
-        uint64_t datagramsIn = 0, datagramsOut = 0, bytesIn = 0, bytesOut = 0;
-    };
+    uint64_t DroppedPackets() const;
+    // What the UDP hosts have taken in and sent out (operators, benchmarks).
+    using Traffic = SessionWorker::Traffic;
     Traffic UdpTraffic() const;
-    bool Running() const { return host != nullptr; }
+    bool Running() const { return running; }
 
 private:
-    struct Conn {
-        ENetPeer* peer = nullptr;
-        plat::net::ChunkJoiner joiner{4 * plat::net::kMaxMessageBytes};
-        bool closing = false;  // told to go: what it still sends is dropped
-        uint32_t address = 0;  // the peer's IPv4 host, for the slots per address
-    };
-    void HandleEvent(void* event);
-    bool SendOutput();  // true: something was queued
-    void ReleaseAddressSlot(uint32_t address);
-    int64_t NowUs() const;
+    FrontDoorSettings MakeFrontDoorSettings(const std::vector<std::string>& codes);
+    // Where a verified player goes (the front door's verifier threads).
+    plat::net::FrontDoorReply Admit(const std::string& region, const std::string& session,
+                                    const plat::net::PlayerIdentity& identity, bool localOnly);
+    plat::net::FrontDoorReply LocalTicket(const std::string& region, int worker,
+                                          const plat::net::PlayerIdentity& identity);
+    std::optional<std::string> AnswerPeer(std::string_view request);
+    void LogLine(const std::string& line);
 
     ServerSettings settings;
     Log log;
+    std::mutex logMutex;
     TicketStore tickets;
+    std::unique_ptr<SessionDirectory> directory;
+    std::unique_ptr<AddressSlots> slots;
+    std::atomic<size_t> connections{0};
+    std::vector<std::unique_ptr<SessionWorker>> workers;
+    std::unique_ptr<PeerServers> peers;
     std::unique_ptr<AccountVerifier> verifier;
     std::unique_ptr<FrontDoorServer> frontDoor;
-    std::unique_ptr<plat::net::SessionCore> core;
-    ENetHost* host = nullptr;
-    uint16_t udpPort = 0;
-    plat::net::ConnId nextConn = 1;
-    std::unordered_map<plat::net::ConnId, Conn> conns;
-    std::unordered_map<uint32_t, int> connectionsPerAddress;
-    std::atomic<size_t> connections{0};
-    uint64_t droppedPackets = 0;
-    int64_t startUs = 0;
-    int64_t lastServiceUs = -1'000'000;
+    bool running = false;
 };
-
-// The ENet peer slots a server with these settings opens: its connection
-// capacity and a few for connections being turned away.
-size_t EnetPeerSlots(const ServerSettings& settings);
-
-// A session or player name as one safe log token.
-std::string LogText(const std::string& text);
 
 }  // namespace sessionserver

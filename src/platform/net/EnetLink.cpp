@@ -148,6 +148,7 @@ void EnetLink::Connect(const ConnectRequest& r) {
     fr.appVersion = r.appVersion;
     fr.region = r.region;
     fr.auth = r.auth;
+    fr.session = r.session;
     state = State::FrontDoor;
     frontDoor = std::make_unique<FrontDoorClient>(options.frontDoor, std::move(fr));
 }

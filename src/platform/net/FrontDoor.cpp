@@ -182,6 +182,7 @@ std::string EncodeRequest(const FrontDoorRequest& request) {
               {"appVersion", request.appVersion},
               {"region", request.region},
               {"auth", std::move(auth)}};
+    if (!request.session.empty()) j["session"] = request.session;
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -201,6 +202,11 @@ std::optional<FrontDoorRequest> DecodeRequest(std::string_view text) {
     r.appName = *name;
     r.appVersion = *version;
     r.region = *region;
+    if (j.contains("session")) {
+        auto* session = StringAt(j, "session");
+        if (!session) return std::nullopt;
+        r.session = *session;
+    }
     auto a = j.find("auth");
     if (a == j.end() || !a->is_array() || a->size() > 64) return std::nullopt;
     for (auto& pair : *a) {
@@ -246,21 +252,21 @@ std::optional<FrontDoorReply> DecodeReply(std::string_view text) {
     return r;
 }
 
-FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, const FrontDoorRequest& request,
-                                     const std::atomic<bool>& cancel) {
+FrameExchange ExchangeFrame(const FrontDoorClientOptions& options, std::string_view request,
+                            const std::atomic<bool>& cancel) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeoutMs);
     ShutdownReason reason = ShutdownReason::Error;
     bool refused = false;
+    FrameExchange result;
     int fd = ConnectTcp(options.host, options.port, deadline, cancel, reason, refused);
     if (fd < 0) {
-        FrontDoorReply failed = Refusal(reason);
-        failed.refused = refused;
-        return failed;
+        result.failure = Refusal(reason);
+        result.failure.refused = refused;
+        return result;
     }
 
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
-    FrontDoorReply reply = Refusal(ShutdownReason::Error);
     bool trusted = false;
     if (ctx) {
         SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
@@ -278,7 +284,7 @@ FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, cons
             SSL_set1_host(ssl.get(), options.host.c_str());
         }
         SSL* s = ssl.get();
-        const std::vector<uint8_t> out = FrameText(EncodeRequest(request));
+        const std::vector<uint8_t> out = FrameText(request);
         std::vector<uint8_t> in;
         bool ok = Drive(s, fd, [&] { return SSL_connect(s); }, deadline, cancel, reason);
         size_t written = 0;
@@ -297,16 +303,23 @@ FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, cons
             frame = CompleteFrameLength(in);
         }
         if (ok && frame && *frame > 0) {
-            auto decoded = DecodeReply(std::string_view(reinterpret_cast<const char*>(in.data()) + 4, *frame - 4));
-            if (decoded) reply = *decoded;
+            result.reply = std::string(reinterpret_cast<const char*>(in.data()) + 4, *frame - 4);
         } else {
-            reply = Refusal(reason == ShutdownReason::Ok ? ShutdownReason::Error : reason);
+            result.failure = Refusal(reason == ShutdownReason::Ok ? ShutdownReason::Error : reason);
         }
         if (ok) SSL_shutdown(s);
     }
     TlsErrorText();  // leave the thread's error queue empty
     ::close(fd);
-    return reply;
+    return result;
+}
+
+FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, const FrontDoorRequest& request,
+                                     const std::atomic<bool>& cancel) {
+    FrameExchange exchanged = ExchangeFrame(options, EncodeRequest(request), cancel);
+    if (!exchanged.reply) return exchanged.failure;
+    auto decoded = DecodeReply(*exchanged.reply);
+    return decoded ? *decoded : Refusal(ShutdownReason::Error);
 }
 
 FrontDoorClient::FrontDoorClient(FrontDoorClientOptions options, FrontDoorRequest request) {

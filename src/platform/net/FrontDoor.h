@@ -2,9 +2,14 @@
 // The session server's front door: TLS over TCP, one request and one reply,
 // each a JSON text behind its length (u32, little-endian). It is the region
 // lookup and the authentication in one round trip:
-//   {"t":"auth","protocol":1,"appName":..,"appVersion":..,"region":..,"auth":[[k,v],..]}
+//   {"t":"auth","protocol":1,"appName":..,"appVersion":..,"region":..,"auth":[[k,v],..],
+//    "session":..}
 //   -> {"t":"authOk","ticket":"<32 random bytes, base64>","udp":"host:port","ttl":30}
 //   or {"t":"authFail","reason":"InvalidRegion"}
+// "session" names the session the client is about to start (absent or
+// empty: it only joins a lobby). A server that spreads its sessions over
+// several hosts answers with the address of the host that holds it, and the
+// ticket is good at that host alone.
 // The authentication values travel only here, never over UDP; the UDP
 // connection then shows the one-use ticket.
 #include <atomic>
@@ -33,6 +38,7 @@ struct FrontDoorRequest {
     std::string appVersion;
     std::string region;
     AuthValues auth;
+    std::string session;
 };
 
 struct FrontDoorReply {
@@ -109,6 +115,16 @@ private:
 // The blocking exchange itself (used by FrontDoorClient).
 FrontDoorReply ExchangeWithFrontDoor(const FrontDoorClientOptions& options, const FrontDoorRequest& request,
                                      const std::atomic<bool>& cancel);
+
+// One text out and one back over the same TLS framing (servers of one
+// service talking among themselves). On failure the reply is empty and
+// `failure` holds the reason (CloudTimeout or Error, `refused` as above).
+struct FrameExchange {
+    std::optional<std::string> reply;
+    FrontDoorReply failure = Refusal(ShutdownReason::Error);
+};
+FrameExchange ExchangeFrame(const FrontDoorClientOptions& options, std::string_view request,
+                            const std::atomic<bool>& cancel);
 
 // The OpenSSL error queue as text, emptied.
 std::string TlsErrorText();

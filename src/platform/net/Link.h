@@ -14,6 +14,9 @@ struct ConnectRequest {
     std::string appVersion;
     PlayerIdentity identity;  // what the peer declares about itself
     AuthValues auth;
+    // The session the start will name; empty when it only joins a lobby. A
+    // service of several hosts sends the connection to the one holding it.
+    std::string session;
 };
 
 class ILink {

@@ -155,6 +155,11 @@ struct SessionCore::Impl {
         e.region = s.region;
         e.session = s.name;
         e.player = player;
+        e.lobby = s.lobby;
+        e.playerCount = static_cast<int>(s.members.size());
+        e.maxPlayers = s.maxPlayers;
+        e.sceneBuildIndex = SceneBuildIndex(s.scene);
+        e.listed = s.listed;
         config.onSessionEvent(e);
     }
     void SendReason(ConnId to, Msg kind, ShutdownReason reason) {
@@ -207,23 +212,38 @@ struct SessionCore::Impl {
         dirtyLobbies.insert(it->first);
     }
     std::vector<uint8_t> ListMessage(const std::string& region, const std::string& lobby) {
+        if (config.shared.list) return EncodeList(config.shared.list(region, lobby));
         std::vector<const Session*> listed;
         for (auto& [key, s] : sessions)
             if (s->listed && s->region == region && s->lobby == lobby) listed.push_back(s.get());
         std::sort(listed.begin(), listed.end(),
                   [](const Session* a, const Session* b) { return a->createdSeq < b->createdSeq; });
+        std::vector<SessionInfo> infos;
+        infos.reserve(listed.size());
+        for (const Session* s : listed)
+            infos.push_back(SessionInfo{s->name, s->region, static_cast<int32_t>(s->members.size()), s->maxPlayers,
+                                        true, SceneBuildIndex(s->scene)});
+        return EncodeList(infos);
+    }
+    static std::vector<uint8_t> EncodeList(const std::vector<SessionInfo>& listed) {
         auto m = Body(Msg::SessionList);
         Writer w(m);
         w.VarU(listed.size());
-        for (const Session* s : listed) {
-            w.Str(s->name);
-            w.I32(static_cast<int32_t>(s->members.size()));
-            w.I32(s->maxPlayers);
-            w.Bool(true);
-            w.Str(s->region);
-            w.I32(SceneBuildIndex(s->scene));
+        for (const SessionInfo& s : listed) {
+            w.Str(s.name);
+            w.I32(s.playerCount);
+            w.I32(s.maxPlayers);
+            w.Bool(s.isValid);
+            w.Str(s.region);
+            w.I32(s.sceneBuildIndex);
         }
         return m;
+    }
+    void RefreshLists() {
+        for (auto& [key, st] : lobbies) {
+            st.dirty = true;
+            dirtyLobbies.insert(key);
+        }
     }
     // Sends the lists of the lobbies that changed, at most one a lobby per
     // interval.
@@ -529,6 +549,8 @@ struct SessionCore::Impl {
                 return SendReason(c.id, Msg::StartFailed, ShutdownReason::SessionFull);
         } else {
             if (!mayCreate) return SendReason(c.id, Msg::StartFailed, ShutdownReason::SessionNotFound);
+            if (config.shared.claim && !config.shared.claim(c.region, name))
+                return SendReason(c.id, Msg::StartFailed, ShutdownReason::SessionIdExists);
             auto made = std::make_unique<Session>();
             s = made.get();
             s->name = name;
@@ -909,6 +931,8 @@ void SessionCore::DrainOutput(
 }
 
 std::vector<std::pair<ConnId, ShutdownReason>> SessionCore::TakeClosed() { return std::exchange(impl->closedNow, {}); }
+
+void SessionCore::RefreshLists() { impl->RefreshLists(); }
 
 std::vector<SessionCore::SessionView> SessionCore::Sessions() const {
     std::vector<const Session*> all;

@@ -53,6 +53,25 @@ struct SessionEvent {
     std::string region;
     std::string session;
     PlayerRef player;
+    // The session as it stands after the event, for a host that lists it
+    // beside the sessions of other cores.
+    std::string lobby;
+    int playerCount = 0;
+    int maxPlayers = 0;
+    int sceneBuildIndex = -1;
+    bool listed = true;
+};
+
+// Several cores behind one front door (one per worker thread, or per
+// process) share one namespace of session names and one list per lobby.
+// Unset: this core alone decides and lists.
+struct SharedSessions {
+    // Before a session is created here: false when another core holds the
+    // name (the start fails with SessionIdExists).
+    std::function<bool(const std::string& region, const std::string& name)> claim;
+    // What the lobby's members are shown, this core's sessions included
+    // (it learns of its own through onSessionEvent).
+    std::function<std::vector<SessionInfo>(const std::string& region, const std::string& lobby)> list;
 };
 
 struct CoreConfig {
@@ -75,6 +94,7 @@ struct CoreConfig {
     bool acceptInlineAuth = true;    // false: only tickets are accepted
     std::vector<std::string> regions;  // the regions served; empty: every known one
     std::function<void(const SessionEvent&)> onSessionEvent;
+    SharedSessions shared;
     // Set: poses are kept apart from the other messages, for a transport
     // that sends them on a channel of their own (DrainOutput).
     bool separatePoses = false;
@@ -113,6 +133,9 @@ public:
     // Connections the core has closed (refused or kicked) since the last
     // call, each with the reason it was told.
     std::vector<std::pair<ConnId, ShutdownReason>> TakeClosed();
+    // The shared list changed elsewhere: every lobby here gets it again at
+    // its next list interval.
+    void RefreshLists();
 
     // ---- inspection (tests and operators) ----
     struct SessionView {

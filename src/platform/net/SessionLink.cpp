@@ -114,6 +114,7 @@ bool SessionLink::ConnectIfDue(const std::string& appVersion) {
     req.identity = localIdentity;
     if (req.identity.userName.empty()) req.identity.userName = authRequirements.UserNameIn(args.auth);
     if (mode == GameMode::Shared) req.auth = args.auth;
+    if (!lobbyStart) req.session = args.sessionName;
     transport->Connect(req);
     return true;
 }

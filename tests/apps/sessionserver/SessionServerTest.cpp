@@ -343,7 +343,7 @@ TEST(ServerSettingsTest, ReadsTheFileAndTakesTheTokenFromTheDeployment) {
         std::ofstream(dir.File("deployment.json")) << R"({"backendBase": "http://127.0.0.1:9", "token": "T", "gameName": "G"})";
         std::ofstream(dir.File("server.json")) << R"({"deployment": "deployment.json", "certificate": "c.pem",
             "key": "k.pem", "udpListen": "127.0.0.1:4000", "regions": {"eu": "", "us": "10.0.0.2:4001"},
-            "limits": {"rpcsPerSecond": 50}})";
+            "limits": {"rpcsPerSecond": 50}, "workers": 3, "peers": ["10.0.0.3:27015"]})";
         std::ofstream(dir.File("bad.json")) << R"({"certificate": "c.pem", "key": "k.pem", "token": "T",
             "backendBase": "http://127.0.0.1:9", "regions": {"mars": ""}})";
     }
@@ -357,7 +357,20 @@ TEST(ServerSettingsTest, ReadsTheFileAndTakesTheTokenFromTheDeployment) {
     EXPECT_EQ(s.regions.size(), 2u);
     EXPECT_EQ(s.regions["us"], "10.0.0.2:4001");
     EXPECT_EQ(s.limits.rpcsPerSecond, 50u);
+    EXPECT_EQ(s.workers, 3);
+    EXPECT_EQ(s.peers, std::vector<std::string>{"10.0.0.3:27015"});
+    {
+        std::ofstream(dir.File("plain.json")) << R"({"certificate": "c.pem", "key": "k.pem", "token": "T",
+            "backendBase": "http://127.0.0.1:9"})";
+        std::ofstream(dir.File("no-workers.json")) << R"({"certificate": "c.pem", "key": "k.pem", "token": "T",
+            "backendBase": "http://127.0.0.1:9", "workers": 0})";
+    }
+    sessionserver::ServerSettings plain;
+    ASSERT_TRUE(sessionserver::LoadServerSettings(dir.File("plain.json"), plain, error)) << error;
+    EXPECT_EQ(plain.workers, sessionserver::DefaultWorkers()) << "one a core when the file names none";
     sessionserver::ServerSettings bad;
+    EXPECT_FALSE(sessionserver::LoadServerSettings(dir.File("no-workers.json"), bad, error));
+    EXPECT_NE(error.find("workers"), std::string::npos);
     EXPECT_FALSE(sessionserver::LoadServerSettings(dir.File("bad.json"), bad, error));
     EXPECT_NE(error.find("mars"), std::string::npos);
     EXPECT_FALSE(sessionserver::LoadServerSettings(dir.File("missing.json"), bad, error));

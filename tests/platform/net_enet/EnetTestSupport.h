@@ -129,6 +129,8 @@ protected:
         Service();
     }
     void Service() {
+        for (auto* other : otherServers)
+            if (other->Running()) other->RunOnce(0);
         if (server && server->Running()) server->RunOnce(1);
         else std::this_thread::sleep_for(std::chrono::milliseconds(1));  // pacing the socket polls only
     }
@@ -175,6 +177,9 @@ protected:
     TempDir dir;
     std::unique_ptr<backend::LocalBackend> backendServer;
     std::unique_ptr<sessionserver::SessionServer> server;
+    // More servers on loopback, serviced beside `server` (several processes
+    // of one service).
+    std::vector<sessionserver::SessionServer*> otherServers;
     std::vector<std::string> serverLog;
     std::vector<std::unique_ptr<Peer>> peers;
     std::vector<std::weak_ptr<EnetLink>> links;
