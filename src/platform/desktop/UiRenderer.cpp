@@ -257,8 +257,9 @@ void UiRenderer::DrawText(const ui::Text& text, const Matrix4& m, const Rect& r,
             if (!run.shaped.empty()) continue;
             float pen = left + run.x;
             for (char32_t cp : run.glyphs) {
-                place(atlas.Get(font->File(), pixelSize, run.style.bold, cp), pen, baseline);
-                pen += font->Advance(cp, run.style.size, run.style.bold);
+                const ui::Font& drawn = font->For(cp);
+                place(atlas.Get(drawn.File(), pixelSize, run.style.bold, cp), pen, baseline);
+                pen += drawn.Advance(cp, run.style.size, run.style.bold);
             }
         }
         top -= line.height;

@@ -83,20 +83,46 @@ Font::Font(std::string name, std::string file, Log* log) : name(std::move(name))
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::LoadAsset(Assets& assets, const std::string& path) {
+namespace {
+// The font file a font asset names, resolved; empty when the asset does not read.
+std::string FontFileOf(Assets& assets, const std::string& path) {
     const Json* json = assets.LoadJson(path);
-    if (!json || !json->is_object() || !json->contains("file") || !(*json)["file"].is_string()) {
+    if (!json || !json->is_object() || !json->contains("file") || !(*json)["file"].is_string()) return {};
+    std::string file = (*json)["file"].get<std::string>();
+    if (file.empty() || file.front() != '/') file = assets.Resolve(file);
+    return file;
+}
+}  // namespace
+
+std::shared_ptr<Font> Font::LoadAsset(Assets& assets, const std::string& path) {
+    const std::string file = FontFileOf(assets, path);
+    if (file.empty()) {
         assets.GetLog().Error("Font " + path + " must be a JSON object with a \"file\"");
         return nullptr;
     }
-    std::string file = (*json)["file"].get<std::string>();
-    if (file.empty() || file.front() != '/') file = assets.Resolve(file);
-    return std::make_shared<Font>(StemOf(path), file, &assets.GetLog());
+    auto font = std::make_shared<Font>(StemOf(path), file, &assets.GetLog());
+    // One level only: a fallback font's own fallback is not followed, so no
+    // two fonts can name each other in a loop.
+    const Json& json = *assets.LoadJson(path);
+    if (auto it = json.find("fallback"); it != json.end() && it->is_string()) {
+        const std::string other = it->get<std::string>();
+        if (const std::string otherFile = FontFileOf(assets, other); !otherFile.empty())
+            font->SetFallbackFont(std::make_shared<Font>(StemOf(other), otherFile, &assets.GetLog()));
+        else
+            assets.GetLog().Error("Font " + path + " names a fallback font that does not load: " + other);
+    }
+    return font;
 }
 
 bool Font::HasGlyph(char32_t cp) const { return face && FT_Get_Char_Index(face->face, cp) != 0; }
 
+const Font& Font::For(char32_t cp) const {
+    if (fallbackFont && !HasGlyph(cp) && fallbackFont->HasGlyph(cp)) return *fallbackFont;
+    return *this;
+}
+
 float Font::Advance(char32_t cp, float size, bool bold) const {
+    if (const Font& other = For(cp); &other != this) return other.Advance(cp, size, bold);
     auto it = advanceEm.find(cp);
     if (it == advanceEm.end()) {
         float em = FallbackAdvanceEm(cp);

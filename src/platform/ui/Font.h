@@ -2,6 +2,10 @@
 // A font asset: a small JSON file in content naming a TTF or OTF file,
 //   {"file": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}
 // (absolute paths are installed system fonts, others are content paths).
+// A font whose file lacks some letters may name a fallback font asset,
+//   {"file": ".../NotoSansArabic-Regular.ttf", "fallback": "Fonts/MessageENG.font.json"}
+// whose glyphs stand in for the code points it does not have (Latin text in
+// a Persian or Thai label).
 // Metrics come from the font through freetype. When the file cannot be
 // loaded the font still works with a fixed fallback metric, so headless
 // runs never depend on installed fonts.
@@ -35,11 +39,15 @@ public:
     Font& operator=(const Font&) = delete;
 
     static std::shared_ptr<Font> LoadAsset(Assets& assets, const std::string& path);
+    void SetFallbackFont(std::shared_ptr<const Font> font) { fallbackFont = std::move(font); }
 
     const std::string& Name() const { return name; }  // "TitleENG" for Fonts/TitleENG.font.json
     const std::string& File() const { return file; }
     bool HasFace() const { return face != nullptr; }  // false: fallback metrics
     bool HasGlyph(char32_t cp) const;
+    // The font that draws this code point: this one, or its fallback font
+    // where this one has no glyph and the fallback has.
+    const Font& For(char32_t cp) const;
 
     // Horizontal advance of one code point and the line height, in canvas
     // units at the given size. Bold adds the widening of a synthetic bold.
@@ -63,6 +71,7 @@ private:
     std::string name;
     std::string file;
     std::unique_ptr<Face> face;
+    std::shared_ptr<const Font> fallbackFont;  // draws what this font's file lacks
     mutable std::unordered_map<char32_t, float> advanceEm;
 };
 

@@ -158,7 +158,10 @@ private:
                 std::u32string text;
                 for (size_t k = a; k < b; ++k) text.push_back(p.text[logical[k]]);
                 if (rtl) std::reverse(text.begin(), text.end());  // visual back to logical
-                piece.shaped = settings.font->Shape(text, rtl, run.style.size, run.style.bold, piece.width);
+                // A piece with nothing to join (Latin beside Persian) is drawn by
+                // code point, so the font's fallback can stand in for its letters.
+                if (std::any_of(text.begin(), text.end(), NeedsShaping))
+                    piece.shaped = settings.font->Shape(text, rtl, run.style.size, run.style.bold, piece.width);
                 if (piece.shaped.empty())
                     for (size_t k = a; k < b; ++k) piece.width += advances[logical[k]];
                 runs.push_back(std::move(piece));

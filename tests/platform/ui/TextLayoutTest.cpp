@@ -100,6 +100,40 @@ TEST_F(FontTest, TheTenLocaleFontsOfTheContentLoad) {
         }
 }
 
+// The Persian and Thai fonts have no Latin letters: their fallback font draws
+// them, in a line of their own and beside Persian, and measures them.
+TEST_F(FontTest, LettersAFontLacksComeFromItsFallbackFont) {
+    auto latin = world->GetAssets().Load<Font>("Fonts/MessageENG.font.json");
+    ASSERT_TRUE(latin);
+    for (const char* name : {"MessageFA", "TitleFA", "MessageTH", "TitleTH"}) {
+        SCOPED_TRACE(name);
+        auto font = world->GetAssets().Load<Font>(std::string("Fonts/") + name + ".font.json");
+        ASSERT_TRUE(font);
+        if (!font->HasFace() || !latin->HasFace()) GTEST_SKIP() << "fonts-noto-core is not installed";
+        EXPECT_FALSE(font->HasGlyph(U'A'));
+        EXPECT_NE(&font->For(U'A'), font.get());
+        EXPECT_TRUE(font->For(U'A').HasGlyph(U'A'));
+        EXPECT_GT(font->Advance(U'A', 40, false), 0.0f);
+    }
+    auto persian = world->GetAssets().Load<Font>("Fonts/MessageFA.font.json");
+    EXPECT_EQ(&persian->For(U'\u0628'), persian.get());
+    EXPECT_FLOAT_EQ(persian->Advance(U'A', 40, false), latin->Advance(U'A', 40, false));
+
+    // Beside Persian, the Latin word is laid out by code point (no shaped
+    // glyphs of a font that lacks it), the Persian word is shaped.
+    TextLayoutSettings s;
+    s.font = persian.get();
+    s.style.size = 40;
+    s.rtl = RtlMode::Forced;
+    const TextLayout mixed = LayoutText(EncodeUtf8(U"\u0628\u0628 ok"), s);
+    ASSERT_GE(mixed.lines.at(0).runs.size(), 2u);
+    const LaidOutRun& word = mixed.lines[0].runs.front();
+    EXPECT_EQ(word.glyphs, U"ok");
+    EXPECT_TRUE(word.shaped.empty());
+    EXPECT_NEAR(word.width, latin->Advance(U'o', 40, false) + latin->Advance(U'k', 40, false), 0.01f);
+    EXPECT_FALSE(mixed.lines[0].runs.back().shaped.empty());
+}
+
 TEST_F(FontTest, TextPreferredSizeIsTheUnwrappedWidthAndTheWrappedHeight) {
     auto* canvas = MakeCanvas();
     auto* rt = MakeRect("Label", canvas, {100, 30});
