@@ -20,6 +20,10 @@ struct ObjectRec {
     PlayerRef sa, ia;
     ObjectState state;
     std::vector<uint8_t> pose;  // the last pose message body after the id
+    // The poses its state authority sent in its last pose messages, by their
+    // numbers: the baselines of the changes it sends.
+    std::unique_ptr<PoseRing> received;
+    ConnId receivedFrom = 0;
 };
 
 size_t StateBytes(const ObjectState& state) {
@@ -119,7 +123,7 @@ struct SessionCore::Impl {
     std::set<std::pair<std::string, std::string>> dirtyLobbies;
     std::vector<std::pair<ConnId, ShutdownReason>> closedNow;
     std::vector<std::pair<size_t, std::span<const uint8_t>>> deltaProps;
-    std::vector<uint8_t> poseRelay, poseMsg;
+    std::vector<uint8_t> poseRelay, poseMsg, poseBytes;
 
     Impl(SessionCore& o, CoreConfig c) : owner(o), config(std::move(c)) {}
 
@@ -689,6 +693,60 @@ struct SessionCore::Impl {
         RelayAsIs(s, Msg::Delta, body, c.id);
     }
 
+    // Keeps a pose the sender may send changes against. A pose it may not
+    // send forgets the baseline of that number.
+    static void KeepBaseline(ObjectRec& o, ConnId from, int64_t seq, std::span<const uint8_t> pose, bool kept) {
+        if (!o.received || o.receivedFrom != from) {
+            if (!kept) return;
+            o.received = std::make_unique<PoseRing>();
+            o.receivedFrom = from;
+        }
+        if (kept) o.received->Put(seq, pose);
+        else o.received->Forget(seq);
+    }
+
+    // Takes in one pose of a sender's message; false: the message is malformed.
+    bool TakePose(Session& s, Conn& c, Member& me, uint8_t tick, std::span<const uint8_t> pose, int64_t id,
+                  Writer& relay, int64_t& previousKept, size_t& refused, std::optional<int64_t> seq) {
+        if (id <= 0 || id > 0xFFFFFFFFll) return false;
+        auto it = s.objects.find(static_cast<NetworkId>(id));
+        if (it == s.objects.end()) return true;
+        const bool holds = it->second.sa == me.ref;
+        if (seq) KeepBaseline(it->second, c.id, *seq, pose, holds);
+        if (!holds) {
+            ++refused;
+            return true;
+        }
+        auto& stored = it->second.pose;
+        stored.assign(1, tick);
+        stored.insert(stored.end(), pose.begin(), pose.end());
+        relay.VarU(ZigZag(id - previousKept));
+        relay.Raw(pose.data(), pose.size());
+        previousKept = id;
+        return true;
+    }
+
+    // Relays the whole poses kept from one sender's message.
+    void RelayPoses(Session& s, Conn& c, uint8_t tick, size_t kept, size_t refused) {
+        for (size_t i = 0; i < refused; ++i) Refused(c);
+        if (kept == 0 || c.closed) return;
+        poseMsg.assign(1, static_cast<uint8_t>(Msg::Pose));
+        Writer mw(poseMsg);
+        mw.U8(tick);
+        mw.VarU(kept);
+        mw.Raw(poseRelay.data(), poseRelay.size());
+        SendPosesToSession(s, poseMsg, c.id);
+    }
+
+    // A whole pose: its first byte gives its size.
+    static std::span<const uint8_t> TakeWholePose(Reader& r, std::span<const uint8_t> body) {
+        if (!r.Ok() || r.Remaining() == 0) {
+            r.Fail();
+            return {};
+        }
+        return r.Take(PoseSize(body[body.size() - r.Remaining()]));
+    }
+
     void OnPose(Conn& c, Member& me, std::span<const uint8_t> body) {
         Session& s = *c.session;
         Reader r(body);
@@ -701,32 +759,64 @@ struct SessionCore::Impl {
         int64_t id = 0, previousKept = 0;
         for (size_t i = 0; i < n && r.Ok(); ++i) {
             id = AddIdDelta(id, r.VarU());
-            if (!r.Ok() || r.Remaining() == 0) return;
-            size_t size = PoseSize(body[body.size() - r.Remaining()]);
-            auto pose = r.Take(size);
-            if (!r.Ok() || id <= 0 || id > 0xFFFFFFFFll) return;
-            auto it = s.objects.find(static_cast<NetworkId>(id));
-            if (it == s.objects.end()) continue;
-            if (it->second.sa != me.ref) {
-                ++refused;
-                continue;
-            }
-            auto& stored = it->second.pose;
-            stored.assign(1, tick);
-            stored.insert(stored.end(), pose.begin(), pose.end());
-            w.VarU(ZigZag(id - previousKept));
-            w.Raw(pose.data(), pose.size());
-            previousKept = id;
-            ++kept;
+            auto pose = TakeWholePose(r, body);
+            if (!r.Ok()) return;
+            const size_t before = poseRelay.size();
+            if (!TakePose(s, c, me, tick, pose, id, w, previousKept, refused, std::nullopt)) return;
+            if (poseRelay.size() != before) ++kept;
         }
-        for (size_t i = 0; i < refused; ++i) Refused(c);
-        if (kept == 0 || c.closed) return;
-        poseMsg.assign(1, static_cast<uint8_t>(Msg::Pose));
-        Writer mw(poseMsg);
-        mw.U8(tick);
-        mw.VarU(kept);
-        mw.Raw(poseRelay.data(), poseRelay.size());
-        SendPosesToSession(s, poseMsg, c.id);
+        RelayPoses(s, c, tick, kept, refused);
+    }
+
+    // Poses whole or as changes from the poses of an acknowledged message.
+    // The message is acknowledged when every pose was taken (each change
+    // found its baseline, none was refused), so the sender only builds on
+    // messages the server kept whole.
+    void OnPoseChanges(Conn& c, Member& me, std::span<const uint8_t> body) {
+        Session& s = *c.session;
+        Reader r(body);
+        const uint8_t tick = r.U8();
+        const uint8_t seq = r.U8();
+        const uint8_t baseline = r.U8();
+        const size_t n = r.Count(kMaxObjectsPerSession);
+        poseRelay.clear();
+        Writer w(poseRelay);
+        size_t kept = 0, refused = 0;
+        int64_t id = 0, previousKept = 0;
+        bool whole = true;
+        for (size_t i = 0; i < n && r.Ok(); ++i) {
+            id = AddIdDelta(id, r.VarU());
+            const uint64_t code = r.VarU();
+            if (!r.Ok() || id <= 0 || id > 0xFFFFFFFFll) return;
+            std::span<const uint8_t> pose;
+            if (code == 0) {
+                pose = TakeWholePose(r, body);
+            } else {
+                auto it = s.objects.find(static_cast<NetworkId>(id));
+                const PoseRing::Entry* base = it != s.objects.end() && it->second.received &&
+                                                      it->second.receivedFrom == c.id
+                                                  ? it->second.received->Find(baseline)
+                                                  : nullptr;
+                if (!base) {
+                    SkipPoseChange(r, code);
+                    whole = false;
+                    continue;
+                }
+                if (!ReadPoseChange(r, code, base->Bytes(), poseBytes)) return;
+                pose = poseBytes;
+            }
+            if (!r.Ok()) return;
+            const size_t before = poseRelay.size();
+            if (!TakePose(s, c, me, tick, pose, id, w, previousKept, refused, seq)) return;
+            if (poseRelay.size() != before) ++kept;
+        }
+        if (!r.Ok()) return;
+        if (whole && refused == 0) {
+            auto ack = Body(Msg::PoseAck);
+            ack.push_back(seq);
+            AppendMessage(config.separatePoses ? c.poses : c.out, ack);
+        }
+        RelayPoses(s, c, tick, kept, refused);
     }
 
     void OnRpc(Conn& c, Member& me, Reader& r) {
@@ -835,6 +925,7 @@ struct SessionCore::Impl {
             case Msg::Despawn: return OnDespawn(c, *me, r);
             case Msg::Delta: return OnDelta(c, *me, body);
             case Msg::Pose: return OnPose(c, *me, body);
+            case Msg::PoseChanges: return OnPoseChanges(c, *me, body);
             case Msg::Rpc: return OnRpc(c, *me, r);
             case Msg::RequestSA:
             case Msg::ReleaseSA:

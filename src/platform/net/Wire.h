@@ -19,7 +19,7 @@ namespace plat::net {
 
 static_assert(std::endian::native == std::endian::little, "the codec writes host order");
 
-inline constexpr uint32_t kProtocolVersion = 2;
+inline constexpr uint32_t kProtocolVersion = 3;
 
 // Engine limits.
 inline constexpr size_t kMaxSessionNameCodePoints = 64;
@@ -59,6 +59,9 @@ enum class Msg : uint8_t {
     Delta,
     Pose,
     Rpc,
+    // client -> server: a frame's poses, each whole or as its change from an
+    // acknowledged one (see PoseRing)
+    PoseChanges = 32,
     // server -> client
     HelloAck = 64,
     Refused,        // reason
@@ -73,6 +76,7 @@ enum class Msg : uint8_t {
     PlayerObject,   // ref, id
     IdBlock,        // base, count
     Kick,           // reason
+    PoseAck,        // the sequence number of the sender's last pose message taken in whole
 };
 
 class Writer {
@@ -283,6 +287,50 @@ inline int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -sta
 inline int64_t AddIdDelta(int64_t id, uint64_t zigzagDelta) {
     return static_cast<int64_t>(static_cast<uint64_t>(id) + static_cast<uint64_t>(UnZigZag(zigzagDelta)));
 }
+
+// ---- poses against an acknowledged baseline -------------------------------
+//
+// Upstream a peer numbers its pose messages and the server acknowledges each
+// one it took in whole (PoseAck). A pose then travels as its change from the
+// same object's pose in the last acknowledged message: a bit mask of the
+// fields that differ (position components, rotation parts, flags, velocity
+// and look components) and each difference as a zigzag number. Both ends keep
+// the poses of the last kPoseRingSize messages; an older or unknown baseline
+// means the pose travels whole. The server relays whole poses.
+//
+// A PoseChanges body: the sender's tick (low byte), the message's sequence
+// number (low byte), the baseline's sequence number (low byte), a count,
+// then for each object its id difference (zigzag) and a code: 0 and the whole
+// pose, or the mask plus one and the differences.
+inline constexpr size_t kMaxPoseBytes = 30;
+inline constexpr size_t kPoseRingSize = 16;
+
+// The poses one end keeps of one object, by sequence number.
+struct PoseRing {
+    struct Entry {
+        int64_t seq = -1;
+        uint8_t size = 0;
+        uint8_t bytes[kMaxPoseBytes] = {};
+        std::span<const uint8_t> Bytes() const { return {bytes, size}; }
+    };
+    // The pose sent or taken in with message `seq`; null when not kept.
+    const Entry* Find(int64_t seq) const {
+        const Entry& e = entries[static_cast<size_t>(seq) % kPoseRingSize];
+        return seq >= 0 && e.seq == seq ? &e : nullptr;
+    }
+    void Put(int64_t seq, std::span<const uint8_t> pose);
+    void Forget(int64_t seq) { entries[static_cast<size_t>(seq) % kPoseRingSize].seq = -1; }
+    Entry entries[kPoseRingSize];
+};
+
+// Writes the change from `baseline` to `pose` (a code and the differences);
+// false, writing nothing, when their layouts differ.
+bool WritePoseChange(Writer& w, std::span<const uint8_t> baseline, std::span<const uint8_t> pose);
+// Reads a change with code `code` (not 0) onto `baseline`, into `pose`.
+// false on a malformed change.
+bool ReadPoseChange(Reader& r, uint64_t code, std::span<const uint8_t> baseline, std::vector<uint8_t>& pose);
+// Steps over a change whose baseline is not known.
+void SkipPoseChange(Reader& r, uint64_t code);
 
 // ---- shared pieces -----------------------------------------------------------
 
