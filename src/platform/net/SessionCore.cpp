@@ -769,9 +769,9 @@ struct SessionCore::Impl {
     }
 
     // Poses whole or as changes from the poses of an acknowledged message.
-    // The message is acknowledged when every pose was taken (each change
-    // found its baseline, none was refused), so the sender only builds on
-    // messages the server kept whole.
+    // The message is acknowledged only when every pose in it was kept (each
+    // change found its baseline, each object is known and held by the
+    // sender), so the sender builds only on poses the server has.
     void OnPoseChanges(Conn& c, Member& me, std::span<const uint8_t> body) {
         Session& s = *c.session;
         Reader r(body);
@@ -783,7 +783,6 @@ struct SessionCore::Impl {
         Writer w(poseRelay);
         size_t kept = 0, refused = 0;
         int64_t id = 0, previousKept = 0;
-        bool whole = true;
         for (size_t i = 0; i < n && r.Ok(); ++i) {
             id = AddIdDelta(id, r.VarU());
             const uint64_t code = r.VarU();
@@ -799,7 +798,6 @@ struct SessionCore::Impl {
                                                   : nullptr;
                 if (!base) {
                     SkipPoseChange(r, code);
-                    whole = false;
                     continue;
                 }
                 if (!ReadPoseChange(r, code, base->Bytes(), poseBytes)) return;
@@ -811,7 +809,7 @@ struct SessionCore::Impl {
             if (poseRelay.size() != before) ++kept;
         }
         if (!r.Ok()) return;
-        if (whole && refused == 0) {
+        if (kept == n) {
             auto ack = Body(Msg::PoseAck);
             ack.push_back(seq);
             AppendMessage(config.separatePoses ? c.poses : c.out, ack);

@@ -208,13 +208,13 @@ std::vector<uint8_t> PoseAt(float x, float yawDegrees) {
 // Message `seq` with the pose of the spawned object, as its change from
 // `baseline` (the pose of message `base`) or whole.
 std::vector<uint8_t> PoseChanges(uint8_t seq, uint8_t base, const std::vector<uint8_t>* baseline,
-                                 const std::vector<uint8_t>& pose) {
+                                 const std::vector<uint8_t>& pose, NetworkId id = kFirstSpawnId) {
     return Msg1(Msg::PoseChanges, [&](Writer& w) {
         w.U8(seq);  // the sender's tick
         w.U8(seq);
         w.U8(base);
         w.VarU(1);
-        w.VarU(ZigZag(kFirstSpawnId));
+        w.VarU(ZigZag(id));
         if (baseline) {
             WritePoseChange(w, *baseline, pose);
         } else {
@@ -280,6 +280,11 @@ TEST_F(CoreTest, PoseChangesBuildOnKeptPosesInAnyOrderAndOnlyWholeMessagesAreAck
     // The baseline of message 7 of member 1 is still its own.
     Send(1, PoseChanges(8, 7, &p3, p0));
     EXPECT_EQ(RelayedPose(Take()[2]), p0);
+
+    // A pose of an object the session does not know yet (its spawn is still
+    // on the way) is not kept, so the message is no baseline.
+    Send(1, PoseChanges(9, 8, nullptr, p1, kFirstSpawnId + 1));
+    EXPECT_FALSE(Acknowledged(Take()[1]));
 }
 
 }  // namespace
