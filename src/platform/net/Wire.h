@@ -304,6 +304,9 @@ inline int64_t AddIdDelta(int64_t id, uint64_t zigzagDelta) {
 // pose, or the mask plus one and the differences.
 inline constexpr size_t kMaxPoseBytes = 30;
 inline constexpr size_t kPoseRingSize = 16;
+// The server knows the numbers by their low byte: a ring size that divides
+// 256 puts a number and its low byte in the same slot.
+static_assert(256 % kPoseRingSize == 0);
 
 // The poses one end keeps of one object, by sequence number.
 struct PoseRing {
