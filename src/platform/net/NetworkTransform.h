@@ -7,7 +7,6 @@
 // controller binding overrides CapturePose and ApplyPose to carry
 // velocities, the grounded flag and the look angles as well.
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "platform/net/NetworkBehaviour.h"
@@ -54,8 +53,6 @@ private:
 
     uint8_t teleportCount = 0;
     std::vector<uint8_t> lastSent;
-    // The poses sent in the last few pose messages, the baselines of changes.
-    std::unique_ptr<PoseRing> sentPoses;
     int settleFrames = 0;
     std::array<Sample, kBuffered> ring;
     size_t head = 0;

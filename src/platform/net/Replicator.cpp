@@ -170,8 +170,11 @@ void Replicator::EncodePoses(int32_t tick) {
     size_t count = 0;
     int64_t previous = 0;
     const int64_t seq = poseSeq;
-    // A baseline the server may have dropped from its ring is not used.
-    const bool useBaseline = poseBaseline >= 0 && seq - poseBaseline < static_cast<int64_t>(kPoseRingSize);
+    // A baseline the server may have dropped from its history is not used.
+    const PoseHistory::Message* baseline =
+        seq - poseBaseline < static_cast<int64_t>(kPoseRingSize) ? sentPoses.Find(poseBaseline) : nullptr;
+    size_t cursor = 0;
+    posesNow.clear();
     for (auto& ref : transforms) {
         NetworkTransform* t = ref.Get();
         if (!t || !t->entered || !t->HasStateAuthority()) continue;
@@ -186,18 +189,18 @@ void Replicator::EncodePoses(int32_t tick) {
         if (send == PoseSend::None) continue;
         Writer bw(poseBatch);
         bw.VarU(ZigZag(static_cast<int64_t>(o->id) - previous));
-        if (!t->sentPoses) t->sentPoses = std::make_unique<PoseRing>();
-        const PoseRing::Entry* base =
-            useBaseline && send == PoseSend::Change ? t->sentPoses->Find(poseBaseline) : nullptr;
+        const PoseHistory::Pose* base =
+            baseline && send == PoseSend::Change ? baseline->Find(o->id, cursor) : nullptr;
         if (!base || !WritePoseChange(bw, base->Bytes(), scratch)) {
             bw.VarU(0);
             bw.Raw(scratch.data(), scratch.size());
         }
-        t->sentPoses->Put(seq, scratch);
+        PoseHistory::Add(posesNow, o->id, scratch);
         previous = o->id;
         ++count;
     }
     if (count == 0) return;
+    sentPoses.Keep(seq, posesNow);
     ++poseSeq;
     Writer w = BeginMessage(Msg::PoseChanges);
     w.U8(static_cast<uint8_t>(tick));

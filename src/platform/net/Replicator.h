@@ -195,6 +195,8 @@ private:
     std::vector<uint8_t> poseBatch;
     int64_t poseSeq = 0;         // the next pose message's number
     int64_t poseBaseline = -1;   // the last one acknowledged in this session
+    PoseHistory sentPoses;       // the baselines of changes
+    std::vector<PoseHistory::Pose> posesNow;
 };
 
 }  // namespace plat::net

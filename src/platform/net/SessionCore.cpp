@@ -20,10 +20,6 @@ struct ObjectRec {
     PlayerRef sa, ia;
     ObjectState state;
     std::vector<uint8_t> pose;  // the last pose message body after the id
-    // The poses its state authority sent in its last pose messages, by their
-    // numbers: the baselines of the changes it sends.
-    std::unique_ptr<PoseRing> received;
-    ConnId receivedFrom = 0;
 };
 
 size_t StateBytes(const ObjectState& state) {
@@ -91,6 +87,7 @@ struct Conn {
     uint32_t messages = 0, rpcs = 0, dropped = 0;
     std::vector<uint8_t> out;    // what it gets at the next TakeOutput
     std::vector<uint8_t> poses;  // its poses, when they are kept apart
+    PoseHistory posesTaken;      // the baselines of the changes it sends
 };
 
 // A lobby exists while it has members: the connections in it that are in
@@ -124,6 +121,7 @@ struct SessionCore::Impl {
     std::vector<std::pair<ConnId, ShutdownReason>> closedNow;
     std::vector<std::pair<size_t, std::span<const uint8_t>>> deltaProps;
     std::vector<uint8_t> poseRelay, poseMsg, poseBytes;
+    std::vector<PoseHistory::Pose> posesKept;
 
     Impl(SessionCore& o, CoreConfig c) : owner(o), config(std::move(c)) {}
 
@@ -693,27 +691,13 @@ struct SessionCore::Impl {
         RelayAsIs(s, Msg::Delta, body, c.id);
     }
 
-    // Keeps a pose the sender may send changes against. A pose it may not
-    // send forgets the baseline of that number.
-    static void KeepBaseline(ObjectRec& o, ConnId from, int64_t seq, std::span<const uint8_t> pose, bool kept) {
-        if (!o.received || o.receivedFrom != from) {
-            if (!kept) return;
-            o.received = std::make_unique<PoseRing>();
-            o.receivedFrom = from;
-        }
-        if (kept) o.received->Put(seq, pose);
-        else o.received->Forget(seq);
-    }
-
     // Takes in one pose of a sender's message; false: the message is malformed.
-    bool TakePose(Session& s, Conn& c, Member& me, uint8_t tick, std::span<const uint8_t> pose, int64_t id,
-                  Writer& relay, int64_t& previousKept, size_t& refused, std::optional<int64_t> seq) {
+    bool TakePose(Session& s, Member& me, uint8_t tick, std::span<const uint8_t> pose, int64_t id, Writer& relay,
+                  int64_t& previousKept, size_t& refused) {
         if (id <= 0 || id > 0xFFFFFFFFll) return false;
         auto it = s.objects.find(static_cast<NetworkId>(id));
         if (it == s.objects.end()) return true;
-        const bool holds = it->second.sa == me.ref;
-        if (seq) KeepBaseline(it->second, c.id, *seq, pose, holds);
-        if (!holds) {
+        if (it->second.sa != me.ref) {
             ++refused;
             return true;
         }
@@ -762,7 +746,7 @@ struct SessionCore::Impl {
             auto pose = TakeWholePose(r, body);
             if (!r.Ok()) return;
             const size_t before = poseRelay.size();
-            if (!TakePose(s, c, me, tick, pose, id, w, previousKept, refused, std::nullopt)) return;
+            if (!TakePose(s, me, tick, pose, id, w, previousKept, refused)) return;
             if (poseRelay.size() != before) ++kept;
         }
         RelayPoses(s, c, tick, kept, refused);
@@ -777,11 +761,12 @@ struct SessionCore::Impl {
         Reader r(body);
         const uint8_t tick = r.U8();
         const uint8_t seq = r.U8();
-        const uint8_t baseline = r.U8();
+        const PoseHistory::Message* baseline = c.posesTaken.Find(r.U8());
         const size_t n = r.Count(kMaxObjectsPerSession);
         poseRelay.clear();
+        posesKept.clear();
         Writer w(poseRelay);
-        size_t kept = 0, refused = 0;
+        size_t kept = 0, refused = 0, cursor = 0;
         int64_t id = 0, previousKept = 0;
         for (size_t i = 0; i < n && r.Ok(); ++i) {
             id = AddIdDelta(id, r.VarU());
@@ -791,11 +776,7 @@ struct SessionCore::Impl {
             if (code == 0) {
                 pose = TakeWholePose(r, body);
             } else {
-                auto it = s.objects.find(static_cast<NetworkId>(id));
-                const PoseRing::Entry* base = it != s.objects.end() && it->second.received &&
-                                                      it->second.receivedFrom == c.id
-                                                  ? it->second.received->Find(baseline)
-                                                  : nullptr;
+                const PoseHistory::Pose* base = baseline ? baseline->Find(static_cast<NetworkId>(id), cursor) : nullptr;
                 if (!base) {
                     SkipPoseChange(r, code);
                     continue;
@@ -805,10 +786,13 @@ struct SessionCore::Impl {
             }
             if (!r.Ok()) return;
             const size_t before = poseRelay.size();
-            if (!TakePose(s, c, me, tick, pose, id, w, previousKept, refused, seq)) return;
-            if (poseRelay.size() != before) ++kept;
+            if (!TakePose(s, me, tick, pose, id, w, previousKept, refused)) return;
+            if (poseRelay.size() == before) continue;
+            PoseHistory::Add(posesKept, static_cast<NetworkId>(id), pose);
+            ++kept;
         }
         if (!r.Ok()) return;
+        c.posesTaken.Keep(seq, posesKept);
         if (kept == n) {
             auto ack = Body(Msg::PoseAck);
             ack.push_back(seq);

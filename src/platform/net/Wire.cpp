@@ -353,15 +353,29 @@ bool SameLayout(std::span<const uint8_t> a, std::span<const uint8_t> b) {
 
 }  // namespace
 
-void PoseRing::Put(int64_t seq, std::span<const uint8_t> pose) {
-    Entry& e = entries[static_cast<size_t>(seq) % kPoseRingSize];
-    if (pose.size() > kMaxPoseBytes) {
-        e.seq = -1;
-        return;
-    }
-    e.seq = seq;
-    e.size = static_cast<uint8_t>(pose.size());
-    std::copy(pose.begin(), pose.end(), e.bytes);
+const PoseHistory::Pose* PoseHistory::Message::Find(NetworkId id, size_t& cursor) const {
+    if (cursor < poses.size() && poses[cursor].id == id) return &poses[cursor++];
+    for (size_t i = 0; i < poses.size(); ++i)
+        if (poses[i].id == id) {
+            cursor = i + 1;
+            return &poses[i];
+        }
+    return nullptr;
+}
+
+void PoseHistory::Keep(int64_t seq, std::vector<Pose>& poses) {
+    Message& m = messages[Slot(seq)];
+    m.seq = seq;
+    m.poses.swap(poses);
+    poses.clear();
+}
+
+void PoseHistory::Add(std::vector<Pose>& poses, NetworkId id, std::span<const uint8_t> pose) {
+    if (pose.size() > kMaxPoseBytes) return;
+    Pose& p = poses.emplace_back();
+    p.id = id;
+    p.size = static_cast<uint8_t>(pose.size());
+    std::copy(pose.begin(), pose.end(), p.bytes);
 }
 
 bool WritePoseChange(Writer& w, std::span<const uint8_t> baseline, std::span<const uint8_t> pose) {

@@ -2,6 +2,7 @@
 // The session protocol's byte form: a little-endian codec with bounds-checked
 // reads, the message kinds, and the framing of several messages in a packet.
 // The runner, the session core and every transport share it.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -308,22 +309,37 @@ inline constexpr size_t kPoseRingSize = 16;
 // 256 puts a number and its low byte in the same slot.
 static_assert(256 % kPoseRingSize == 0);
 
-// The poses one end keeps of one object, by sequence number.
-struct PoseRing {
-    struct Entry {
-        int64_t seq = -1;
+// The poses of one sender's last pose messages, as both ends keep them: for
+// each message number the poses it carried (the server keeps only those it
+// took), in the order they came.
+class PoseHistory {
+public:
+    struct Pose {
+        NetworkId id = 0;
         uint8_t size = 0;
         uint8_t bytes[kMaxPoseBytes] = {};
         std::span<const uint8_t> Bytes() const { return {bytes, size}; }
     };
-    // The pose sent or taken in with message `seq`; null when not kept.
-    const Entry* Find(int64_t seq) const {
-        const Entry& e = entries[static_cast<size_t>(seq) % kPoseRingSize];
-        return seq >= 0 && e.seq == seq ? &e : nullptr;
+    struct Message {
+        int64_t seq = -1;
+        std::vector<Pose> poses;
+        // The pose of `id`; `cursor` follows a walk in the message's order,
+        // so a sender's objects, met in the same order each time, are found
+        // at once.
+        const Pose* Find(NetworkId id, size_t& cursor) const;
+    };
+    // The poses of message `seq`; null when it is not kept.
+    const Message* Find(int64_t seq) const {
+        const Message& m = messages[Slot(seq)];
+        return seq >= 0 && m.seq == seq ? &m : nullptr;
     }
-    void Put(int64_t seq, std::span<const uint8_t> pose);
-    void Forget(int64_t seq) { entries[static_cast<size_t>(seq) % kPoseRingSize].seq = -1; }
-    Entry entries[kPoseRingSize];
+    // Keeps `poses` (whose capacity comes back) as message `seq`.
+    void Keep(int64_t seq, std::vector<Pose>& poses);
+    static void Add(std::vector<Pose>& poses, NetworkId id, std::span<const uint8_t> pose);
+
+private:
+    static size_t Slot(int64_t seq) { return static_cast<size_t>(seq) % kPoseRingSize; }
+    std::array<Message, kPoseRingSize> messages;
 };
 
 // Writes the change from `baseline` to `pose` (a code and the differences);
