@@ -172,7 +172,7 @@ void Replicator::EncodePoses(int32_t tick) {
     const int64_t seq = poseSeq;
     // A baseline the server may have dropped from its history is not used.
     const PoseHistory::Message* baseline =
-        seq - poseBaseline < static_cast<int64_t>(kPoseRingSize) ? sentPoses.Find(poseBaseline) : nullptr;
+        seq - poseBaseline < static_cast<int64_t>(kPoseHistorySize) ? sentPoses.Find(poseBaseline) : nullptr;
     size_t cursor = 0;
     posesNow.clear();
     for (auto& ref : transforms) {

@@ -61,7 +61,7 @@ enum class Msg : uint8_t {
     Pose,
     Rpc,
     // client -> server: a frame's poses, each whole or as its change from an
-    // acknowledged one (see PoseRing)
+    // acknowledged one (see PoseHistory)
     PoseChanges = 32,
     // server -> client
     HelloAck = 64,
@@ -292,22 +292,23 @@ inline int64_t AddIdDelta(int64_t id, uint64_t zigzagDelta) {
 // ---- poses against an acknowledged baseline -------------------------------
 //
 // Upstream a peer numbers its pose messages and the server acknowledges each
-// one it took in whole (PoseAck). A pose then travels as its change from the
+// one it kept whole (PoseAck). A pose then travels as its change from the
 // same object's pose in the last acknowledged message: a bit mask of the
 // fields that differ (position components, rotation parts, flags, velocity
 // and look components) and each difference as a zigzag number. Both ends keep
-// the poses of the last kPoseRingSize messages; an older or unknown baseline
-// means the pose travels whole. The server relays whole poses.
+// the poses of the sender's last kPoseHistorySize messages (PoseHistory); an
+// older or unknown baseline means the pose travels whole. The server relays
+// whole poses.
 //
 // A PoseChanges body: the sender's tick (low byte), the message's sequence
 // number (low byte), the baseline's sequence number (low byte), a count,
 // then for each object its id difference (zigzag) and a code: 0 and the whole
 // pose, or the mask plus one and the differences.
 inline constexpr size_t kMaxPoseBytes = 30;
-inline constexpr size_t kPoseRingSize = 16;
-// The server knows the numbers by their low byte: a ring size that divides
-// 256 puts a number and its low byte in the same slot.
-static_assert(256 % kPoseRingSize == 0);
+inline constexpr size_t kPoseHistorySize = 16;
+// The server knows the numbers by their low byte: a history size that
+// divides 256 puts a number and its low byte in the same slot.
+static_assert(256 % kPoseHistorySize == 0);
 
 // The poses of one sender's last pose messages, as both ends keep them: for
 // each message number the poses it carried (the server keeps only those it
@@ -338,8 +339,8 @@ public:
     static void Add(std::vector<Pose>& poses, NetworkId id, std::span<const uint8_t> pose);
 
 private:
-    static size_t Slot(int64_t seq) { return static_cast<size_t>(seq) % kPoseRingSize; }
-    std::array<Message, kPoseRingSize> messages;
+    static size_t Slot(int64_t seq) { return static_cast<size_t>(seq) % kPoseHistorySize; }
+    std::array<Message, kPoseHistorySize> messages;
 };
 
 // Writes the change from `baseline` to `pose` (a code and the differences);
