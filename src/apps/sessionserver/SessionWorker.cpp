@@ -212,7 +212,7 @@ void SessionWorker::OnReceive(ENetPeer* peer, uint8_t channel, void* raw) {
     // The pose channel carries poses only.
     bool onlyPoses = true;
     bool whole = plat::net::ForEachMessage(bytes, [&](Msg kind, std::span<const uint8_t>) {
-        if (kind != Msg::Pose) onlyPoses = false;
+        if (kind != Msg::Pose && kind != Msg::PoseChanges) onlyPoses = false;
     });
     if (whole && onlyPoses) core->Receive(id, bytes);
     else ++droppedPackets;

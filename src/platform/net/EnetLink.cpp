@@ -126,7 +126,7 @@ void SendPoses(ENetPeer* peer, std::span<const uint8_t> poses) {
 void SplitPoses(const std::vector<uint8_t>& packet, std::vector<uint8_t>& reliable, std::vector<uint8_t>& poses) {
     ForEachMessage(packet, [&](Msg kind, std::span<const uint8_t> body) {
         std::span<const uint8_t> whole(body.data() - 1, body.size() + 1);
-        AppendMessage(kind == Msg::Pose ? poses : reliable, whole);
+        AppendMessage(kind == Msg::Pose || kind == Msg::PoseChanges ? poses : reliable, whole);
     });
 }
 

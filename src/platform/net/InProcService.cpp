@@ -42,6 +42,7 @@ std::shared_ptr<InProcLink> InProcSessionService::OpenLink() {
 }
 
 void InProcSessionService::Enqueue(ConnId from, std::vector<uint8_t> bytes, bool close) {
+    if (options.dropPosePercent > 0 && !close) bytes = DropPoses(bytes);
     inbound.push_back(Packet{from, frame + static_cast<uint64_t>(options.latencyFrames), std::move(bytes), close});
 }
 
@@ -50,7 +51,7 @@ void InProcSessionService::Detach(ConnId id) { links.erase(id); }
 std::vector<uint8_t> InProcSessionService::DropPoses(const std::vector<uint8_t>& packet) {
     std::vector<uint8_t> kept;
     ForEachMessage(packet, [&](Msg kind, std::span<const uint8_t> body) {
-        if (kind == Msg::Pose) {
+        if (kind == Msg::Pose || kind == Msg::PoseChanges || kind == Msg::PoseAck) {
             rng = rng * 6364136223846793005ull + 1442695040888963407ull;
             if (static_cast<int>((rng >> 33) % 100) < options.dropPosePercent) return;
         }

@@ -18,7 +18,7 @@ struct InProcOptions {
     CoreConfig core;
     int latencyFrames = 0;          // delay of each leg, runner to service and back
     double frameSeconds = 1.0 / 60.0;  // for the reported round-trip time
-    int dropPosePercent = 0;        // pose messages lost on the way to a runner
+    int dropPosePercent = 0;        // pose messages and their acknowledgements lost, either way
     uint64_t seed = 1;
     bool pumpedByRunners = false;   // true: each runner's frame advances and pumps it
 };

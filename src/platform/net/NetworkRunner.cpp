@@ -722,6 +722,9 @@ void NetworkRunner::Handle(Msg kind, std::span<const uint8_t> body) {
         case Msg::Despawn: return OnDespawn(body);
         case Msg::Delta: return OnDelta(body);
         case Msg::Pose: return OnPose(body);
+        case Msg::PoseAck:
+            if (auto seq = Replicator::DecodePoseAck(body)) replicator.PoseAcknowledged(*seq);
+            return;
         case Msg::Rpc: return OnRpc(body);
         case Msg::Authority: return OnAuthority(body);
         case Msg::PlayerObject: return OnPlayerObject(body);

@@ -149,24 +149,32 @@ void Replicator::EncodeSceneReady(uint32_t sceneHash, const std::vector<Ref<Netw
     EndMessage();
 }
 
-bool Replicator::PoseDue(NetworkTransform& t) {
+Replicator::PoseSend Replicator::PoseDue(NetworkTransform& t) {
     if (scratch == t.lastSent) {
         // A pose at rest goes a few more times, then now and then: the
-        // pose channel loses packets, and the last one must arrive.
+        // pose channel loses packets, and the last one must arrive. The one
+        // now and then goes whole, so nothing that went wrong on the way
+        // outlives it.
         if (t.settleFrames >= kPoseSettleFrames + kPoseRefreshFrames) t.settleFrames = kPoseSettleFrames;
-        if (t.settleFrames++ >= kPoseSettleFrames && t.settleFrames < kPoseSettleFrames + kPoseRefreshFrames)
-            return false;
-    } else {
-        t.settleFrames = 0;
-        t.lastSent = scratch;
+        const int frame = t.settleFrames++;
+        if (frame < kPoseSettleFrames) return PoseSend::Change;
+        return frame == kPoseSettleFrames + kPoseRefreshFrames - 1 ? PoseSend::Whole : PoseSend::None;
     }
-    return true;
+    t.settleFrames = 0;
+    t.lastSent = scratch;
+    return PoseSend::Change;
 }
 
 void Replicator::EncodePoses(int32_t tick) {
     poseBatch.clear();
     size_t count = 0;
     int64_t previous = 0;
+    const int64_t seq = poseSeq;
+    // A baseline the server may have dropped from its history is not used.
+    const PoseHistory::Message* baseline =
+        seq - poseBaseline < static_cast<int64_t>(kPoseHistorySize) ? sentPoses.Find(poseBaseline) : nullptr;
+    size_t cursor = 0;
+    posesNow.clear();
     for (auto& ref : transforms) {
         NetworkTransform* t = ref.Get();
         if (!t || !t->entered || !t->HasStateAuthority()) continue;
@@ -177,19 +185,37 @@ void Replicator::EncodePoses(int32_t tick) {
         scratch.clear();
         Writer pw(scratch);
         WritePose(pw, pose);
-        if (!PoseDue(*t)) continue;
+        const PoseSend send = PoseDue(*t);
+        if (send == PoseSend::None) continue;
         Writer bw(poseBatch);
         bw.VarU(ZigZag(static_cast<int64_t>(o->id) - previous));
-        bw.Raw(scratch.data(), scratch.size());
+        const PoseHistory::Pose* base =
+            baseline && send == PoseSend::Change ? baseline->Find(o->id, cursor) : nullptr;
+        if (!base || !WritePoseChange(bw, base->Bytes(), scratch)) {
+            bw.VarU(0);
+            bw.Raw(scratch.data(), scratch.size());
+        }
+        PoseHistory::Add(posesNow, o->id, scratch);
         previous = o->id;
         ++count;
     }
     if (count == 0) return;
-    Writer w = BeginMessage(Msg::Pose);
+    sentPoses.Keep(seq, posesNow);
+    ++poseSeq;
+    Writer w = BeginMessage(Msg::PoseChanges);
     w.U8(static_cast<uint8_t>(tick));
+    w.U8(static_cast<uint8_t>(seq));
+    w.U8(static_cast<uint8_t>(poseBaseline));
     w.VarU(count);
     w.Raw(poseBatch.data(), poseBatch.size());
     EndMessage();
+}
+
+void Replicator::PoseAcknowledged(uint8_t seq) {
+    // The newest message this can name is the last one sent.
+    const int64_t last = poseSeq - 1;
+    const int64_t acked = last - ((last - seq) & 0xFF);
+    if (acked > poseBaseline) poseBaseline = acked;
 }
 
 bool Replicator::TakePacket(std::vector<uint8_t>& packet) {
@@ -203,6 +229,7 @@ bool Replicator::TakePacket(std::vector<uint8_t>& packet) {
 }
 
 void Replicator::Clear() {
+    poseBaseline = -1;
     stream.clear();
     dirty.clear();
     transforms.clear();
@@ -396,6 +423,12 @@ std::optional<uint8_t> Replicator::DecodePose(std::span<const uint8_t> body, Pos
         return std::nullopt;
     }
     return senderTick;
+}
+
+std::optional<uint8_t> Replicator::DecodePoseAck(std::span<const uint8_t> body) {
+    Reader r(body);
+    uint8_t seq = r.U8();
+    return IfWhole(r, seq);
 }
 
 std::optional<RpcMsg> Replicator::DecodeRpc(std::span<const uint8_t> body) {

@@ -140,8 +140,11 @@ public:
     // The scene's objects with their state, as this peer loaded them.
     void EncodeSceneReady(uint32_t sceneHash, const std::vector<Ref<NetworkObject>>& sceneObjects);
     // The poses of the transforms this peer holds that changed (and the
-    // ones at rest now and then), as one message.
+    // ones at rest now and then), as one message, each coded against the
+    // last pose message the server acknowledged where that one is kept.
     void EncodePoses(int32_t tick);
+    // The server took in the pose message with this sequence number (low byte).
+    void PoseAcknowledged(uint8_t seq);
     // The frame's messages as one packet; false when there are none.
     bool TakePacket(std::vector<uint8_t>& packet);
     void Clear();
@@ -164,6 +167,7 @@ public:
     static std::optional<DeltaMsg> DecodeDelta(std::span<const uint8_t> body, DeltaProperties& properties);
     // The sender's tick (low byte), with the poses in `poses`.
     static std::optional<uint8_t> DecodePose(std::span<const uint8_t> body, PoseList& poses);
+    static std::optional<uint8_t> DecodePoseAck(std::span<const uint8_t> body);
     static std::optional<RpcMsg> DecodeRpc(std::span<const uint8_t> body);
     static std::optional<AuthorityMsg> DecodeAuthority(std::span<const uint8_t> body);
     static std::optional<PlayerObjectMsg> DecodePlayerObject(std::span<const uint8_t> body);
@@ -177,8 +181,10 @@ private:
     void EncodeSpawn(NetworkObject& root);
     void EncodeDelta(NetworkBehaviour& b, bool full);
     void EncodeProperties(const NetworkBehaviour& b, Writer& w, bool markSent);
-    // The pose of `t` goes this frame (a pose at rest only now and then).
-    bool PoseDue(NetworkTransform& t);
+    // Whether the pose of `t` goes this frame (a pose at rest only now and
+    // then), and how.
+    enum class PoseSend { None, Change, Whole };
+    PoseSend PoseDue(NetworkTransform& t);
 
     std::vector<OutItem> stream;
     std::vector<uint8_t> arena;  // the bytes of the queued messages
@@ -187,6 +193,10 @@ private:
     std::vector<Ref<NetworkTransform>> transforms;
     std::vector<uint8_t> scratch;
     std::vector<uint8_t> poseBatch;
+    int64_t poseSeq = 0;         // the next pose message's number
+    int64_t poseBaseline = -1;   // the last one acknowledged in this session
+    PoseHistory sentPoses;       // the baselines of changes
+    std::vector<PoseHistory::Pose> posesNow;
 };
 
 }  // namespace plat::net

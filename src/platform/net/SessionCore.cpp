@@ -87,6 +87,7 @@ struct Conn {
     uint32_t messages = 0, rpcs = 0, dropped = 0;
     std::vector<uint8_t> out;    // what it gets at the next TakeOutput
     std::vector<uint8_t> poses;  // its poses, when they are kept apart
+    PoseHistory posesTaken;      // the baselines of the changes it sends
 };
 
 // A lobby exists while it has members: the connections in it that are in
@@ -119,7 +120,8 @@ struct SessionCore::Impl {
     std::set<std::pair<std::string, std::string>> dirtyLobbies;
     std::vector<std::pair<ConnId, ShutdownReason>> closedNow;
     std::vector<std::pair<size_t, std::span<const uint8_t>>> deltaProps;
-    std::vector<uint8_t> poseRelay, poseMsg;
+    std::vector<uint8_t> poseRelay, poseMsg, poseBytes;
+    std::vector<PoseHistory::Pose> posesKept;
 
     Impl(SessionCore& o, CoreConfig c) : owner(o), config(std::move(c)) {}
 
@@ -711,6 +713,46 @@ struct SessionCore::Impl {
         RelayAsIs(s, Msg::Delta, body, c.id);
     }
 
+    // Takes in one pose of a sender's message; false: the message is malformed.
+    bool TakePose(Session& s, Member& me, uint8_t tick, std::span<const uint8_t> pose, int64_t id, Writer& relay,
+                  int64_t& previousKept, size_t& refused) {
+        if (id <= 0 || id > 0xFFFFFFFFll) return false;
+        auto it = s.objects.find(static_cast<NetworkId>(id));
+        if (it == s.objects.end()) return true;
+        if (it->second.sa != me.ref) {
+            ++refused;
+            return true;
+        }
+        auto& stored = it->second.pose;
+        stored.assign(1, tick);
+        stored.insert(stored.end(), pose.begin(), pose.end());
+        relay.VarU(ZigZag(id - previousKept));
+        relay.Raw(pose.data(), pose.size());
+        previousKept = id;
+        return true;
+    }
+
+    // Relays the whole poses kept from one sender's message.
+    void RelayPoses(Session& s, Conn& c, uint8_t tick, size_t kept, size_t refused) {
+        for (size_t i = 0; i < refused; ++i) Refused(c);
+        if (kept == 0 || c.closed) return;
+        poseMsg.assign(1, static_cast<uint8_t>(Msg::Pose));
+        Writer mw(poseMsg);
+        mw.U8(tick);
+        mw.VarU(kept);
+        mw.Raw(poseRelay.data(), poseRelay.size());
+        SendPosesToSession(s, poseMsg, c.id);
+    }
+
+    // A whole pose: its first byte gives its size.
+    static std::span<const uint8_t> TakeWholePose(Reader& r, std::span<const uint8_t> body) {
+        if (!r.Ok() || r.Remaining() == 0) {
+            r.Fail();
+            return {};
+        }
+        return r.Take(PoseSize(body[body.size() - r.Remaining()]));
+    }
+
     void OnPose(Conn& c, Member& me, std::span<const uint8_t> body) {
         Session& s = *c.session;
         Reader r(body);
@@ -723,32 +765,62 @@ struct SessionCore::Impl {
         int64_t id = 0, previousKept = 0;
         for (size_t i = 0; i < n && r.Ok(); ++i) {
             id = AddIdDelta(id, r.VarU());
-            if (!r.Ok() || r.Remaining() == 0) return;
-            size_t size = PoseSize(body[body.size() - r.Remaining()]);
-            auto pose = r.Take(size);
+            auto pose = TakeWholePose(r, body);
+            if (!r.Ok()) return;
+            const size_t before = poseRelay.size();
+            if (!TakePose(s, me, tick, pose, id, w, previousKept, refused)) return;
+            if (poseRelay.size() != before) ++kept;
+        }
+        RelayPoses(s, c, tick, kept, refused);
+    }
+
+    // Poses whole or as changes from the poses of an acknowledged message.
+    // The message is acknowledged only when every pose in it was kept (each
+    // change found its baseline, each object is known and held by the
+    // sender), so the sender builds only on poses the server has.
+    void OnPoseChanges(Conn& c, Member& me, std::span<const uint8_t> body) {
+        Session& s = *c.session;
+        Reader r(body);
+        const uint8_t tick = r.U8();
+        const uint8_t seq = r.U8();
+        const PoseHistory::Message* baseline = c.posesTaken.Find(r.U8());
+        const size_t n = r.Count(kMaxObjectsPerSession);
+        poseRelay.clear();
+        posesKept.clear();
+        Writer w(poseRelay);
+        size_t kept = 0, refused = 0, cursor = 0;
+        int64_t id = 0, previousKept = 0;
+        for (size_t i = 0; i < n && r.Ok(); ++i) {
+            id = AddIdDelta(id, r.VarU());
+            const uint64_t code = r.VarU();
             if (!r.Ok() || id <= 0 || id > 0xFFFFFFFFll) return;
-            auto it = s.objects.find(static_cast<NetworkId>(id));
-            if (it == s.objects.end()) continue;
-            if (it->second.sa != me.ref) {
-                ++refused;
-                continue;
+            std::span<const uint8_t> pose;
+            if (code == 0) {
+                pose = TakeWholePose(r, body);
+            } else {
+                const PoseHistory::Pose* base = baseline ? baseline->Find(static_cast<NetworkId>(id), cursor) : nullptr;
+                if (!base) {
+                    SkipPoseChange(r, code);
+                    continue;
+                }
+                if (!ReadPoseChange(r, code, base->Bytes(), poseBytes)) return;
+                pose = poseBytes;
             }
-            auto& stored = it->second.pose;
-            stored.assign(1, tick);
-            stored.insert(stored.end(), pose.begin(), pose.end());
-            w.VarU(ZigZag(id - previousKept));
-            w.Raw(pose.data(), pose.size());
-            previousKept = id;
+            if (!r.Ok()) return;
+            const size_t before = poseRelay.size();
+            if (!TakePose(s, me, tick, pose, id, w, previousKept, refused)) return;
+            if (poseRelay.size() == before) continue;
+            PoseHistory::Add(posesKept, static_cast<NetworkId>(id), pose);
             ++kept;
         }
-        for (size_t i = 0; i < refused; ++i) Refused(c);
-        if (kept == 0 || c.closed) return;
-        poseMsg.assign(1, static_cast<uint8_t>(Msg::Pose));
-        Writer mw(poseMsg);
-        mw.U8(tick);
-        mw.VarU(kept);
-        mw.Raw(poseRelay.data(), poseRelay.size());
-        SendPosesToSession(s, poseMsg, c.id);
+        if (!r.Ok()) return;
+        c.posesTaken.Keep(seq, posesKept);
+        if (kept == n) {
+            auto ack = Body(Msg::PoseAck);
+            ack.push_back(seq);
+            AppendMessage(config.separatePoses ? c.poses : c.out, ack);
+        }
+        RelayPoses(s, c, tick, kept, refused);
     }
 
     void OnRpc(Conn& c, Member& me, Reader& r) {
@@ -857,6 +929,7 @@ struct SessionCore::Impl {
             case Msg::Despawn: return OnDespawn(c, *me, r);
             case Msg::Delta: return OnDelta(c, *me, body);
             case Msg::Pose: return OnPose(c, *me, body);
+            case Msg::PoseChanges: return OnPoseChanges(c, *me, body);
             case Msg::Rpc: return OnRpc(c, *me, r);
             case Msg::RequestSA:
             case Msg::ReleaseSA:

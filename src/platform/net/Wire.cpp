@@ -298,4 +298,120 @@ uint32_t HashText(std::string_view s) {
     return h;
 }
 
+// ---- poses against a baseline ------------------------------------------------
+
+namespace {
+
+// One field of an encoded pose: `width` bits from bit `shift` of the
+// little-endian value at byte `offset`.
+struct PoseField {
+    uint8_t offset, shift, width;
+};
+
+// The fields in the order of the change mask, the ones that change most
+// often first. Returns how many the layout has.
+size_t PoseFields(uint8_t flags, std::array<PoseField, 16>& out) {
+    size_t n = 0;
+    for (uint8_t i = 0; i < 3; ++i) out[n++] = {static_cast<uint8_t>(1 + 3 * i), 0, 24};
+    for (uint8_t shift : {20, 10, 0}) out[n++] = {10, shift, 10};
+    out[n++] = {0, 0, 8};    // flags
+    out[n++] = {10, 30, 2};  // the rotation's largest component
+    uint8_t at = 14;
+    if (flags & 1)
+        for (int i = 0; i < 6; ++i, at += 2) out[n++] = {at, 0, 16};
+    if (flags & 2)
+        for (int i = 0; i < 2; ++i, at += 2) out[n++] = {at, 0, 16};
+    return n;
+}
+
+uint32_t FieldValue(std::span<const uint8_t> pose, PoseField f) {
+    uint32_t v = 0;
+    const size_t bytes = std::min<size_t>(4, pose.size() - f.offset);
+    for (size_t i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(pose[f.offset + i]) << (8 * i);
+    return (v >> f.shift) & ((1u << f.width) - 1u);
+}
+
+void SetField(std::vector<uint8_t>& pose, PoseField f, uint32_t value) {
+    const uint32_t mask = ((1u << f.width) - 1u) << f.shift;
+    const size_t bytes = std::min<size_t>(4, pose.size() - f.offset);
+    for (size_t i = 0; i < bytes; ++i) {
+        const uint32_t m = (mask >> (8 * i)) & 0xFFu;
+        const uint32_t v = ((value << f.shift) >> (8 * i)) & m;
+        pose[f.offset + i] = static_cast<uint8_t>((pose[f.offset + i] & ~m) | v);
+    }
+}
+
+// The difference of two field values, wrapped to the field's width.
+int64_t FieldDifference(uint32_t from, uint32_t to, uint8_t width) {
+    const uint32_t d = (to - from) & ((1u << width) - 1u);
+    return d & (1u << (width - 1)) ? static_cast<int64_t>(d) - (int64_t{1} << width) : d;
+}
+
+bool SameLayout(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    return a.size() >= 14 && a.size() == b.size() && a.size() == PoseSize(a[0]) && (a[0] & 3) == (b[0] & 3);
+}
+
+}  // namespace
+
+const PoseHistory::Pose* PoseHistory::Message::Find(NetworkId id, size_t& cursor) const {
+    if (cursor < poses.size() && poses[cursor].id == id) return &poses[cursor++];
+    for (size_t i = 0; i < poses.size(); ++i)
+        if (poses[i].id == id) {
+            cursor = i + 1;
+            return &poses[i];
+        }
+    return nullptr;
+}
+
+void PoseHistory::Keep(int64_t seq, std::vector<Pose>& poses) {
+    Message& m = messages[Slot(seq)];
+    m.seq = seq;
+    m.poses.swap(poses);
+    poses.clear();
+}
+
+void PoseHistory::Add(std::vector<Pose>& poses, NetworkId id, std::span<const uint8_t> pose) {
+    if (pose.size() > kMaxPoseBytes) return;
+    Pose& p = poses.emplace_back();
+    p.id = id;
+    p.size = static_cast<uint8_t>(pose.size());
+    std::copy(pose.begin(), pose.end(), p.bytes);
+}
+
+bool WritePoseChange(Writer& w, std::span<const uint8_t> baseline, std::span<const uint8_t> pose) {
+    if (!SameLayout(baseline, pose)) return false;
+    std::array<PoseField, 16> fields;
+    const size_t n = PoseFields(pose[0], fields);
+    uint32_t mask = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (FieldValue(baseline, fields[i]) != FieldValue(pose, fields[i])) mask |= 1u << i;
+    w.VarU(uint64_t{mask} + 1);
+    for (size_t i = 0; i < n; ++i)
+        if (mask & (1u << i))
+            w.VarU(ZigZag(FieldDifference(FieldValue(baseline, fields[i]), FieldValue(pose, fields[i]), fields[i].width)));
+    return true;
+}
+
+bool ReadPoseChange(Reader& r, uint64_t code, std::span<const uint8_t> baseline, std::vector<uint8_t>& pose) {
+    if (code == 0 || baseline.size() < 14 || baseline.size() != PoseSize(baseline[0])) return false;
+    std::array<PoseField, 16> fields;
+    const size_t n = PoseFields(baseline[0], fields);
+    const uint64_t mask = code - 1;
+    if (mask >> n) return false;
+    pose.assign(baseline.begin(), baseline.end());
+    for (size_t i = 0; i < n; ++i) {
+        if (!(mask & (uint64_t{1} << i))) continue;
+        const uint64_t zigzag = r.VarU();
+        if (!r.Ok() || zigzag >> fields[i].width) return false;
+        const auto value = static_cast<uint32_t>(FieldValue(baseline, fields[i]) + static_cast<uint64_t>(UnZigZag(zigzag)));
+        SetField(pose, fields[i], value & ((1u << fields[i].width) - 1u));
+    }
+    // The flags may change, but not the fields the pose has.
+    return (pose[0] & 3) == (baseline[0] & 3);
+}
+
+void SkipPoseChange(Reader& r, uint64_t code) {
+    for (uint64_t mask = code - 1; mask && r.Ok(); mask &= mask - 1) r.VarU();
+}
+
 }  // namespace plat::net

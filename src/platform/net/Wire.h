@@ -2,6 +2,7 @@
 // The session protocol's byte form: a little-endian codec with bounds-checked
 // reads, the message kinds, and the framing of several messages in a packet.
 // The runner, the session core and every transport share it.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace plat::net {
 
 static_assert(std::endian::native == std::endian::little, "the codec writes host order");
 
-inline constexpr uint32_t kProtocolVersion = 2;
+inline constexpr uint32_t kProtocolVersion = 3;
 
 // Engine limits.
 inline constexpr size_t kMaxSessionNameCodePoints = 64;
@@ -59,6 +60,9 @@ enum class Msg : uint8_t {
     Delta,
     Pose,
     Rpc,
+    // client -> server: a frame's poses, each whole or as its change from an
+    // acknowledged one (see PoseHistory)
+    PoseChanges = 32,
     // server -> client
     HelloAck = 64,
     Refused,        // reason
@@ -73,6 +77,7 @@ enum class Msg : uint8_t {
     PlayerObject,   // ref, id
     IdBlock,        // base, count
     Kick,           // reason
+    PoseAck,        // the sequence number of the sender's last pose message taken in whole
 };
 
 class Writer {
@@ -283,6 +288,69 @@ inline int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -sta
 inline int64_t AddIdDelta(int64_t id, uint64_t zigzagDelta) {
     return static_cast<int64_t>(static_cast<uint64_t>(id) + static_cast<uint64_t>(UnZigZag(zigzagDelta)));
 }
+
+// ---- poses against an acknowledged baseline -------------------------------
+//
+// Upstream a peer numbers its pose messages and the server acknowledges each
+// one it kept whole (PoseAck). A pose then travels as its change from the
+// same object's pose in the last acknowledged message: a bit mask of the
+// fields that differ (position components, rotation parts, flags, velocity
+// and look components) and each difference as a zigzag number. Both ends keep
+// the poses of the sender's last kPoseHistorySize messages (PoseHistory); an
+// older or unknown baseline means the pose travels whole. The server relays
+// whole poses.
+//
+// A PoseChanges body: the sender's tick (low byte), the message's sequence
+// number (low byte), the baseline's sequence number (low byte), a count,
+// then for each object its id difference (zigzag) and a code: 0 and the whole
+// pose, or the mask plus one and the differences.
+inline constexpr size_t kMaxPoseBytes = 30;
+inline constexpr size_t kPoseHistorySize = 16;
+// The server knows the numbers by their low byte: a history size that
+// divides 256 puts a number and its low byte in the same slot.
+static_assert(256 % kPoseHistorySize == 0);
+
+// The poses of one sender's last pose messages, as both ends keep them: for
+// each message number the poses it carried (the server keeps only those it
+// took), in the order they came.
+class PoseHistory {
+public:
+    struct Pose {
+        NetworkId id = 0;
+        uint8_t size = 0;
+        uint8_t bytes[kMaxPoseBytes] = {};
+        std::span<const uint8_t> Bytes() const { return {bytes, size}; }
+    };
+    struct Message {
+        int64_t seq = -1;
+        std::vector<Pose> poses;
+        // The pose of `id`; `cursor` follows a walk in the message's order,
+        // so a sender's objects, met in the same order each time, are found
+        // at once.
+        const Pose* Find(NetworkId id, size_t& cursor) const;
+    };
+    // The poses of message `seq`; null when it is not kept.
+    const Message* Find(int64_t seq) const {
+        const Message& m = messages[Slot(seq)];
+        return seq >= 0 && m.seq == seq ? &m : nullptr;
+    }
+    // Keeps `poses` (whose capacity comes back) as message `seq`.
+    void Keep(int64_t seq, std::vector<Pose>& poses);
+    static void Add(std::vector<Pose>& poses, NetworkId id, std::span<const uint8_t> pose);
+
+private:
+    static size_t Slot(int64_t seq) { return static_cast<size_t>(seq) % kPoseHistorySize; }
+    std::array<Message, kPoseHistorySize> messages;
+};
+
+// Writes the change from `baseline` to `pose` (a code and the differences);
+// false, writing nothing, when their layouts differ.
+bool WritePoseChange(Writer& w, std::span<const uint8_t> baseline, std::span<const uint8_t> pose);
+// Reads a change with code `code` (not 0) onto `baseline`, into `pose`.
+// false on a malformed change.
+bool ReadPoseChange(Reader& r, uint64_t code, std::span<const uint8_t> baseline, std::vector<uint8_t>& pose);
+// Steps over a change whose baseline is not known.
+void SkipPoseChange(Reader& r, uint64_t code);
 
 // ---- shared pieces -----------------------------------------------------------
 

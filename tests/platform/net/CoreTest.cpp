@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/net/Link.h"
+#include "platform/net/Replicator.h"
 #include "platform/net/SessionCore.h"
 
 using namespace plat;
@@ -190,6 +191,100 @@ TEST_F(CoreTest, ReleaseAndAssignCountOnlyFromTheHolderAndDespawnOnlyOnce) {
     EXPECT_NE(out[1].Find(Msg::Despawn), nullptr);
     EXPECT_EQ(out[2].Find(Msg::Despawn), nullptr);
     EXPECT_EQ(core.Sessions().at(0).objectCount, 0u);
+}
+
+// ---- poses as changes -------------------------------------------------------
+
+std::vector<uint8_t> PoseAt(float x, float yawDegrees) {
+    NetPose p;
+    p.position = {x, 1, -x};
+    p.rotation = Quaternion::Euler(0, yawDegrees, 0);
+    std::vector<uint8_t> out;
+    Writer w(out);
+    WritePose(w, p);
+    return out;
+}
+
+// Message `seq` with the pose of the spawned object, as its change from
+// `baseline` (the pose of message `base`) or whole.
+std::vector<uint8_t> PoseChanges(uint8_t seq, uint8_t base, const std::vector<uint8_t>* baseline,
+                                 const std::vector<uint8_t>& pose, NetworkId id = kFirstSpawnId) {
+    return Msg1(Msg::PoseChanges, [&](Writer& w) {
+        w.U8(seq);  // the sender's tick
+        w.U8(seq);
+        w.U8(base);
+        w.VarU(1);
+        w.VarU(ZigZag(id));
+        if (baseline) {
+            WritePoseChange(w, *baseline, pose);
+        } else {
+            w.VarU(0);
+            w.Raw(pose.data(), pose.size());
+        }
+    });
+}
+
+// The whole pose relayed to member 2, or empty.
+std::vector<uint8_t> RelayedPose(Received& to) {
+    const auto* body = to.Find(Msg::Pose);
+    if (!body) return {};
+    PoseList poses;
+    if (!Replicator::DecodePose(*body, poses) || poses.size() != 1) return {};
+    std::vector<uint8_t> out;
+    Writer w(out);
+    WritePose(w, poses[0].second);
+    return out;
+}
+
+std::optional<uint8_t> Acknowledged(Received& from) {
+    const auto* body = from.Find(Msg::PoseAck);
+    if (!body) return std::nullopt;
+    return Replicator::DecodePoseAck(*body);
+}
+
+TEST_F(CoreTest, PoseChangesBuildOnKeptPosesInAnyOrderAndOnlyWholeMessagesAreAcknowledged) {
+    const auto p0 = PoseAt(1, 0), p1 = PoseAt(1.5f, 3), p2 = PoseAt(2, 6), p3 = PoseAt(2.5f, 9);
+    Send(1, PoseChanges(0, 0, nullptr, p0));
+    auto out = Take();
+    EXPECT_EQ(RelayedPose(out[2]), p0);
+    EXPECT_EQ(Acknowledged(out[1]), 0);
+
+    // Message 2 overtakes message 1; both build on message 0.
+    Send(1, PoseChanges(2, 0, &p0, p2));
+    out = Take();
+    EXPECT_EQ(RelayedPose(out[2]), p2);
+    EXPECT_EQ(Acknowledged(out[1]), 2);
+    Send(1, PoseChanges(1, 0, &p0, p1));
+    out = Take();
+    EXPECT_EQ(RelayedPose(out[2]), p1);
+    EXPECT_EQ(Acknowledged(out[1]), 1);
+
+    // A baseline the server never took in (message 5 was lost): nothing goes
+    // on and nothing is acknowledged, so the sender keeps building on 2.
+    Send(1, PoseChanges(6, 5, &p2, p3));
+    out = Take();
+    EXPECT_TRUE(RelayedPose(out[2]).empty());
+    EXPECT_FALSE(Acknowledged(out[1]));
+    Send(1, PoseChanges(7, 2, &p2, p3));
+    EXPECT_EQ(RelayedPose(Take()[2]), p3);
+
+    // Member 2 does not hold the object: its poses are refused and are no
+    // baseline for anyone, and a change it builds on one is not taken.
+    const uint64_t refused = core.RefusedWrites();
+    Send(2, PoseChanges(0, 0, nullptr, p0));
+    Send(2, PoseChanges(1, 0, &p0, p1));
+    out = Take();
+    EXPECT_TRUE(RelayedPose(out[1]).empty());
+    EXPECT_FALSE(Acknowledged(out[2]));
+    EXPECT_EQ(core.RefusedWrites(), refused + 1);
+    // The baseline of message 7 of member 1 is still its own.
+    Send(1, PoseChanges(8, 7, &p3, p0));
+    EXPECT_EQ(RelayedPose(Take()[2]), p0);
+
+    // A pose of an object the session does not know yet (its spawn is still
+    // on the way) is not kept, so the message is no baseline.
+    Send(1, PoseChanges(9, 8, nullptr, p1, kFirstSpawnId + 1));
+    EXPECT_FALSE(Acknowledged(Take()[1]));
 }
 
 }  // namespace

@@ -330,4 +330,55 @@ TEST_F(StateTest, ProxiesFollowThePoseTwoTicksBehindAndSnapOnATeleport) {
     EXPECT_LT(Angle(copy.Rotation(), Quaternion::Euler(0, 90, 0)), 0.5f);
 }
 
+// Poses travel as changes from the ones the service acknowledged. With a
+// third of the poses and acknowledgements lost on each leg and two frames
+// of latency, every pose a proxy shows is one its owner had: a change read
+// onto the wrong baseline would show a pose nobody sent.
+class LossyPoseTest : public NetTest {
+protected:
+    static InProcOptions Lossy() {
+        InProcOptions o;
+        o.latencyFrames = 2;
+        o.dropPosePercent = 33;
+        o.seed = 5;
+        return o;
+    }
+    LossyPoseTest() : NetTest(Lossy()) {}
+};
+
+TEST_F(LossyPoseTest, ProxiesShowOnlyPosesTheOwnerHadAndEndOnItsLast) {
+    Peer& a = AddPeer();
+    AddPeer();
+    AddPeer();
+    JoinAll();
+    NetworkId id = SpawnProbe(a);
+    Settle(10);
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+    };
+    std::vector<Pose> had{{{}, Quaternion::Identity()}};
+    auto shows = [&](Peer& p) {
+        const Transform& t = p.R().FindObject(id)->GetTransform();
+        for (const Pose& h : had)
+            if ((t.Position() - h.position).Magnitude() < 1.5f / 512.0f && Angle(t.Rotation(), h.rotation) < 0.5f)
+                return true;
+        return false;
+    };
+    // A jump every tick: each pose snaps, so a proxy never shows a blend.
+    for (int i = 1; i <= 150; ++i) {
+        a.world->MakeCurrent();
+        Pose next{{static_cast<float>((i * 37) % 23 - 11) * 0.37f, static_cast<float>(i % 5) * 0.5f,
+                   static_cast<float>((i * 11) % 17 - 8) * 0.61f},
+                  Quaternion::Euler(0, static_cast<float>((i * 47) % 360), 0)};
+        a.R().FindObject(id)->GetComponent<NetworkTransform>()->Teleport(next.position, next.rotation);
+        had.push_back(next);
+        cluster.Frame();
+        for (size_t k = 1; k < peers.size(); ++k) ASSERT_TRUE(shows(*peers[k])) << "peer " << k << ", tick " << i;
+    }
+    // At rest the last pose keeps going now and then until it is in.
+    had.erase(had.begin(), had.end() - 1);
+    ASSERT_TRUE(cluster.RunUntil([&] { return shows(*peers[1]) && shows(*peers[2]); }, 300));
+}
+
 }  // namespace

@@ -502,6 +502,15 @@ const CoreCase kCoreCases[] = {
      [] { return Body().VarU(kProbeId).VarU(0).Count(1).VarU(0).Int(6); },
      "Delta"},
     {"Pose", Msg::Pose, 1, [] { return Body().U8(7).Count(1).VarU(ZigZag(kProbeId)).Pose(3.0f); }, "Pose"},
+    {"PoseChangesWhole", Msg::PoseChanges, 1,
+     [] { return Body().U8(7).U8(0).U8(0).Count(1).VarU(ZigZag(kProbeId)).VarU(0).Pose(3.0f); }, "Pose"},
+    // Half a unit along x from the pose of message 0: the mask of x, then 256 steps.
+    {"PoseChangesAgainstABaseline", Msg::PoseChanges, 1,
+     [] { return Body().U8(8).U8(1).U8(0).Count(1).VarU(ZigZag(kProbeId)).VarU(2).VarU(ZigZag(256)); }, "Pose",
+     CoreOnBroken::Dropped,
+     [](CoreOnScript& s) {
+         s.Send(1, Msg::PoseChanges, Body().U8(7).U8(0).U8(0).Count(1).VarU(ZigZag(kProbeId)).VarU(0).Pose(3.0f).bytes);
+     }},
     {"Rpc", Msg::Rpc, 1,
      [] {
          Body args;
