@@ -14,25 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "apps/backend/BackendFixture.h"
-#include "apps/backend/LocalBackend.h"
-#include "apps/backend/TestDeployment.h"
-#include "game/account/BackendSettings.h"
-#include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
-#include "game/core/NetCallbacks.h"
-#include "game/core/ObjectSpawner.h"
 #include "game/core/Player.h"
 #include "game/core/PlayerVehicle.h"
-#include "game/core/SessionIdentity.h"
 #include "game/world/BuggyControl.h"
 #include "game/world/Item.h"
 #include "platform/core/World.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
-#include "support/GameWorld.h"
-#include "support/SessionArgs.h"
+#include "support/GamePeers.h"
 
 namespace {
 
@@ -70,86 +61,30 @@ plat::Json CarLevel(const std::string& name) {
     return scene;
 }
 
-struct Peer {
-    std::string user;
-    std::unique_ptr<plat::World> world;
-    plat::Ref<net::NetworkRunner> runner;
-    template <class F>
-    auto In(F&& f) {
-        plat::CurrentWorldScope scope(*world);
-        return f();
-    }
-    Player* Mine() {
-        plat::CurrentWorldScope scope(*world);
-        return CommonVars::Get().ourPlayer.Get();
-    }
+struct Peer : testing_support::GamePeer {
     std::string Seat() {
         return In([&] { return Mine() ? Mine()->inAVehicle.Get() : std::string("<no player>"); });
     }
 };
 
-class SleepHandOver : public ::testing::Test {
+class SleepHandOver : public testing_support::GamePeersTest<Peer> {
 protected:
-    void SetUp() override {
-        std::string error;
-        server = testing_support::StartLocalBackend(&error);
-        ASSERT_TRUE(server) << error;
-    }
-    void TearDown() override {
-        peers.clear();
-        testing_support::StopLocalBackend(server);
-    }
-
     Peer& AddPeer(const std::string& user, const std::string& car) {
-        auto p = std::make_unique<Peer>();
-        p->user = user;
-        p->world = testing_support::MakeGameWorld(peers.size() + 1);
-        cluster.Add(*p->world);
-        backend::Account record;
-        record.id = "id-" + user;
-        record.username = user;
-        record.rank = "5000";
-        record.inventory = "0&0&0&0&0&100";
-        EXPECT_TRUE(server->Seed(record));
-        plat::CurrentWorldScope scope(*p->world);
-        EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
-                                                     testing_support::kTestCosts));
-        game::AccountInfo& account = game::AccountInfo::Get();
-        account.id = record.id;
-        account.username = user;
-        account.rank = "5";
-        account.inventory = record.inventory;
-        account.equipped_skins = {"M,red,red,red,red,red,None", "Gold", "Neon", car};
-        p->world->GetAssets().PutJson("Scenes/Test/Level 3.scene", CarLevel("Level 3"));
-        peers.push_back(std::move(p));
-        return *peers.back();
+        Peer& p = NewPeer(user, peers.size() + 1);
+        LogIn(p, SeedAccount(p), "5", {"M,red,red,red,red,red,None", "Gold", "Neon", car});
+        p.world->GetAssets().PutJson("Scenes/Test/Level 3.scene", CarLevel("Level 3"));
+        return p;
     }
 
-    // The peer's world loads the level and joins its session; true once its
-    // player stands in the level.
+    // The peer's world leaves the session it is in, loads the level and
+    // joins the level's session; returns once its player stands in the level.
     void Join(Peer& p, const std::string& level) {
-        {
+        if (net::NetworkRunner* old = p.runner.Get()) {
             plat::CurrentWorldScope scope(*p.world);
-            plat::World& w = *p.world;
-            if (net::NetworkRunner* old = p.runner.Get()) {
-                old->Shutdown();
-                w.Destroy(old->gameObject);
-            }
-            ASSERT_TRUE(w.LoadSceneFileNow((level == "Level 69" ? "Scenes/Levels/" : "Scenes/Test/") + level + ".scene"));
-            auto* holder = w.CreateGameObject("Runner");
-            w.MarkPersistent(holder);
-            auto* callbacks = holder->AddComponent<game::NetCallbacks>();
-            auto* runner = holder->AddComponent<net::NetworkRunner>();
-            runner->AddCallbacks(callbacks);
-            runner->SetProvideInput(true);
-            runner->SetLocalIdentity(game::MakeIdentity(p.user, "5", false, false));
-            p.runner.Reset(runner);
-            CommonVars::Get().netRunner = p.runner;
-            w.Step(1);
-            (void)runner->StartGame(testing_support::SharedArgs(p.user, level + " room"));
+            old->Shutdown();
+            p.world->Destroy(old->gameObject);
         }
-        ASSERT_TRUE(cluster.RunUntil([&] { return p.runner->IsInSession() && p.Mine() && p.Mine()->IsEntered(); }, 900))
-            << p.user << " did not get into " << level;
+        JoinLevelRoom(p, (level == "Level 69" ? "Scenes/Levels/" : "Scenes/Test/") + level + ".scene", level);
     }
 
     void Seconds(double s) { testing_support::StepSeconds(cluster, s); }
@@ -159,24 +94,7 @@ protected:
     }
 
     // Moves the mouse until the peer's camera looks at `target`.
-    bool LookAt(Peer& p, plat::Vector3 target) {
-        for (int i = 0; i < 600; ++i) {
-            const auto [pitchError, yawError] = p.In([&] {
-                const plat::Transform& cam = *p.Mine()->GetTransform().Find("Camera Root/Look Root/Player Camera");
-                const plat::Vector3 want = (target - cam.Position()).Normalized();
-                const plat::Vector3 f = cam.Forward();
-                const float pitch = std::asin(std::clamp(want.y, -1.0f, 1.0f)) - std::asin(std::clamp(f.y, -1.0f, 1.0f));
-                const float yaw = std::atan2(want.x, want.z) - std::atan2(f.x, f.z);
-                return std::pair{pitch, yaw};
-            });
-            if (std::abs(pitchError) < 0.02f && std::abs(yawError) < 0.02f) return true;
-            const float dy = std::clamp(pitchError * 20.0f, -3.0f, 3.0f);
-            const float dx = std::clamp(-yawError * 20.0f, -3.0f, 3.0f);
-            p.In([&] { p.world->GetInput().QueueMouseDelta({-dx, dy}); });
-            cluster.Step(1);
-        }
-        return false;
-    }
+    bool LookAt(Peer& p, plat::Vector3 target) { return testing_support::LookWithMouse(cluster, p, target); }
 
     // The peer's car under "VehiclesParent" (the only one in these tests).
     static game::Item* TheCar(Peer& p) {
@@ -200,10 +118,6 @@ protected:
         ASSERT_TRUE(LookAt(p, at + plat::Vector3{side * 0.9f, 0.9f, 0}));
         Tap(p, KeyCode::E);
     }
-
-    std::unique_ptr<backend::LocalBackend> server;
-    net::Cluster cluster;
-    std::vector<std::unique_ptr<Peer>> peers;
 };
 
 // The car, driven: its driver's own, with a driver.

@@ -4,8 +4,6 @@
 // magenta visor are seen once he stands in front of Alice.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "platform/desktop/DesktopClient.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/render/Camera.h"
+#include "support/ClientWindow.h"
 
 namespace {
 
@@ -37,12 +36,6 @@ protected:
         for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
             n += image.pixels[i] > 50 && image.pixels[i + 2] > 35 && image.pixels[i + 1] < 20;
         return n;
-    }
-    static void Keep(const RgbaImage& image, const std::string& name) {
-        if (const char* dir = std::getenv("VAYLE_TEST_SHOTS"); dir && *dir) {
-            std::filesystem::create_directories(dir);
-            plat::desktop::WritePng(std::string(dir) + "/" + name, image);
-        }
     }
     RgbaImage Picture() {
         cluster.Step(1);
@@ -85,7 +78,7 @@ TEST_F(AvatarShotTest, AnotherPlayerIsDrawnInTheSuitOfHisAvatarString) {
     {
         plat::CurrentWorldScope scope(*a.world);
         RgbaImage before = Picture();
-        Keep(before, "avatar-before.png");
+        testing_support::Keep(before, "avatar-before.png");
         EXPECT_LT(BluePixels(before), 20) << "nothing blue in view yet";
     }
 
@@ -99,7 +92,7 @@ TEST_F(AvatarShotTest, AnotherPlayerIsDrawnInTheSuitOfHisAvatarString) {
 
     plat::CurrentWorldScope scope(*a.world);
     RgbaImage seen = Picture();
-    Keep(seen, "avatar-bob.png");
+    testing_support::Keep(seen, "avatar-bob.png");
     EXPECT_GT(BluePixels(seen), 400) << "Bob's suit";
     EXPECT_GT(MagentaPixels(seen), 15) << "Bob's visor";
 }

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,8 +15,8 @@
 #include "game/core/CommonVars.h"
 #include "game/core/Player.h"
 #include "platform/desktop/Codecs.h"
-#include "platform/desktop/DesktopClient.h"
 #include "platform/net/NetworkRunner.h"
+#include "support/ClientWindow.h"
 
 namespace {
 
@@ -36,48 +35,10 @@ int ChangedPixels(const RgbaImage& a, const RgbaImage& b) {
     return changed;
 }
 
-// Keeps a picture where VAYLE_TEST_SHOTS names a folder, for a person to look at.
-void Keep(const RgbaImage& image, const std::string& name) {
-    if (const char* dir = std::getenv("VAYLE_TEST_SHOTS"); dir && *dir) {
-        std::filesystem::create_directories(dir);
-        plat::desktop::WritePng(std::string(dir) + "/" + name, image);
-    }
-}
+using testing_support::Keep;
 
-class ClientRoundTest : public testing_support::StartupTest {
+class ClientRoundTest : public testing_support::WithDesktopClient<testing_support::StartupTest> {
 protected:
-    void SetUp() override {
-        StartupTest::SetUp();
-        if (HasFatalFailure()) return;
-        plat::desktop::ClientOptions c;
-        c.width = 480;
-        c.height = 270;
-        c.audio = false;
-        std::string error;
-        client = plat::desktop::DesktopClient::Open(*world, c, error);
-        if (!client) GTEST_SKIP() << "no display: " << error;
-    }
-    void TearDown() override {
-        client.reset();
-        StartupTest::TearDown();
-    }
-
-    // One client frame on the fixed clock; the picture when `capture`.
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) client->Frame(1.0 / 60.0);
-    }
-    RgbaImage Picture() {
-        client->Frame(1.0 / 60.0, true);
-        return client->Captured();
-    }
-    bool FramesUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            client->Frame(1.0 / 60.0);
-        }
-        return done();
-    }
-
     static void Key(SDL_Scancode key, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -112,8 +73,6 @@ protected:
         // The level's fade from black is over.
         Frames(120);
     }
-
-    std::unique_ptr<plat::desktop::DesktopClient> client;
 };
 
 TEST_F(ClientRoundTest, WalkingAndLookingChangeThePictureInARoundOfLevel0) {

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +18,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderPipeline.h"
 #include "platform/render/Volume.h"
+#include "support/ClientWindow.h"
 
 namespace {
 
@@ -41,12 +40,7 @@ float Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g
 // How far a pixel moved from its clear colour towards the fog's: 0 clear, 1 fog.
 float Fogged(Rgb clear, Rgb fogged, Rgb fog) { return 1 - Distance(fogged, fog) / std::max(1.0f, Distance(clear, fog)); }
 
-void Keep(const RgbaImage& image, const std::string& name) {
-    if (const char* dir = std::getenv("VAYLE_TEST_SHOTS"); dir && *dir) {
-        std::filesystem::create_directories(dir);
-        plat::desktop::WritePng(std::string(dir) + "/" + name, image);
-    }
-}
+using testing_support::Keep;
 
 class FogMirrorPictureTest : public ::testing::Test {
 protected:
@@ -56,12 +50,8 @@ protected:
         o.types = &game::GameTypes();
         world = std::make_unique<plat::World>(o);
         world->MakeCurrent();
-        plat::desktop::ClientOptions c;
-        c.width = 480;
-        c.height = 270;
-        c.audio = false;
         std::string error;
-        client = plat::desktop::DesktopClient::Open(*world, c, error);
+        client = testing_support::OpenSmallClient(*world, error);
         if (!client) GTEST_SKIP() << "no display: " << error;
         ASSERT_TRUE(world->Scenes().LoadSceneFileNow("Scenes/Tests/Fog And Mirror.scene"));
         camera = plat::Camera::Main(*world);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,8 +16,8 @@
 #include "game/interface/UICaller.h"
 #include "game/levels/LevelList.h"
 #include "platform/desktop/Codecs.h"
-#include "platform/desktop/DesktopClient.h"
 #include "platform/render/RenderPipeline.h"
+#include "support/ClientWindow.h"
 #include "support/GameUi.h"
 
 namespace {
@@ -55,44 +54,8 @@ double DetailShare(const RgbaImage& image) {
     return double(far) / double(n);
 }
 
-void Keep(const RgbaImage& image, const std::string& name) {
-    if (const char* dir = std::getenv("VAYLE_TEST_SHOTS"); dir && *dir) {
-        std::filesystem::create_directories(dir);
-        plat::desktop::WritePng(std::string(dir) + "/" + name, image);
-    }
-}
-
-class LevelPicturesTest : public testing_support::StartupTest {
+class LevelPicturesTest : public testing_support::WithDesktopClient<testing_support::StartupTest> {
 protected:
-    void SetUp() override {
-        StartupTest::SetUp();
-        if (HasFatalFailure()) return;
-        plat::desktop::ClientOptions c;
-        c.width = 480;
-        c.height = 270;
-        c.audio = false;
-        std::string error;
-        client = plat::desktop::DesktopClient::Open(*world, c, error);
-        if (!client) GTEST_SKIP() << "no display: " << error;
-    }
-    void TearDown() override {
-        client.reset();
-        StartupTest::TearDown();
-    }
-    bool FramesUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            client->Frame(1.0 / 60.0);
-        }
-        return done();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) client->Frame(1.0 / 60.0);
-    }
-    RgbaImage Picture() {
-        client->Frame(1.0 / 60.0, true);
-        return client->Captured();
-    }
     game::Player* Mine() const { return game::CommonVars::Get().ourPlayer.Get(); }
 
     // A new single-player session of the level from the hub of the scene
@@ -116,8 +79,6 @@ protected:
         ASSERT_TRUE(started) << "no round of " << level;
         Frames(60);
     }
-
-    std::unique_ptr<plat::desktop::DesktopClient> client;
 };
 
 TEST_F(LevelPicturesTest, EveryLevelLooksLikeItselfAndNoneIsBlank) {
@@ -134,7 +95,7 @@ TEST_F(LevelPicturesTest, EveryLevelLooksLikeItselfAndNoneIsBlank) {
         Enter(level);
         if (HasFatalFailure()) return;
         RgbaImage picture = Picture();
-        Keep(picture, "level-" + leveltest::TestNameOf(level) + ".png");
+        testing_support::Keep(picture, "level-" + leveltest::TestNameOf(level) + ".png");
         EXPECT_GT(DetailShare(picture), 0.15) << level << " looks blank";
         for (const auto& [other, seen] : pictures)
             EXPECT_GT(ChangedShare(picture, seen), 0.35) << level << " looks like " << other;

@@ -4,8 +4,6 @@
 // wall between the viewer and the tag hides it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
+#include "support/ClientWindow.h"
 
 namespace {
 
@@ -59,12 +58,6 @@ protected:
                 n += p[0] > 190 && p[1] > 190 && p[2] > 190;
             }
         return n;
-    }
-    static void Keep(const RgbaImage& image, const std::string& name) {
-        if (const char* dir = std::getenv("VAYLE_TEST_SHOTS"); dir && *dir) {
-            std::filesystem::create_directories(dir);
-            plat::desktop::WritePng(std::string(dir) + "/" + name, image);
-        }
     }
     RgbaImage Picture() {
         cluster.Step(1);
@@ -117,7 +110,7 @@ TEST_F(NameTagTest, AnotherPlayersNameIsDrawnOnItsTagAndHiddenBehindAWall) {
     const plat::Camera& cam = *plat::Camera::Main(*a.world);
 
     RgbaImage seen = Picture();
-    Keep(seen, "name-tag.png");
+    testing_support::Keep(seen, "name-tag.png");
     const PixelBox box = OnScreen(*name, cam, seen.height);
     ASSERT_GT(box.x1 - box.x0, 10) << "the tag is in view";
     ASSERT_GT(box.y1, 0);
@@ -138,7 +131,7 @@ TEST_F(NameTagTest, AnotherPlayersNameIsDrawnOnItsTagAndHiddenBehindAWall) {
     material->SetColor("_BaseColor", {0.3f, 0.25f, 0.1f, 1});
     wall->AddComponent<plat::MeshRenderer>()->SetSharedMaterials({material});
     RgbaImage hidden = Picture();
-    Keep(hidden, "name-tag-behind-wall.png");
+    testing_support::Keep(hidden, "name-tag-behind-wall.png");
     EXPECT_EQ(WhitePixels(hidden, box), 0) << "the wall hides the tag";
 }
 

@@ -4,8 +4,6 @@
 // sit on, and take no room of their own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/ui/Localization.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/ClientWindow.h"
 
 namespace {
 
@@ -58,24 +57,13 @@ std::vector<Span> InkSpans(const RgbaImage& image, int y0, int y1) {
     return spans;
 }
 
-void Keep(const RgbaImage& image, const std::string& name) {
-    if (const char* dir = std::getenv("VAYLE_TEST_SHOTS"); dir && *dir) {
-        std::filesystem::create_directories(dir);
-        plat::desktop::WritePng(std::string(dir) + "/" + name, image);
-    }
-}
-
 class ShapedTextPictureTest : public testing_support::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
         if (HasFatalFailure()) return;
-        plat::desktop::ClientOptions c;
-        c.width = kWidth;
-        c.height = kHeight;
-        c.audio = false;
         std::string error;
-        client = plat::desktop::DesktopClient::Open(*world, c, error);
+        client = testing_support::OpenSmallClient(*world, error, kWidth, kHeight);
         if (!client) GTEST_SKIP() << "no display: " << error;
         Open();
     }
@@ -122,7 +110,7 @@ protected:
         client->Frame(1.0 / 60.0);  // lays the new canvas out
         client->Frame(1.0 / 60.0, true);
         RgbaImage image = client->Captured();
-        Keep(image, name);
+        testing_support::Keep(image, name);
         return image;
     }
 

@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "apps/backend/BackendFixture.h"
-#include "apps/backend/LocalBackend.h"
 #include "apps/backend/TestDeployment.h"
 #include "game/account/BackendIdentity.h"
-#include "game/account/BackendSettings.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
@@ -24,26 +22,19 @@
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Driver.h"
+#include "support/GamePeers.h"
 #include "support/GameUi.h"
 #include "support/GameWorld.h"
 
 namespace menutest {
 
-struct Peer {
-    std::string user;
-    std::unique_ptr<plat::World> world;
-    std::unique_ptr<plat::ui::Driver> ui;
+struct Peer : testing_support::GamePeer {
     plat::net::NetworkRunner* Runner() const { return game::CommonVars::Get().netRunner.Get(); }
     std::string Scene() const { return world->ActiveScene().name; }
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public testing_support::GamePeersTest<Peer> {
 protected:
-    void SetUp() override {
-        std::string error;
-        server = testing_support::StartLocalBackend(&error);
-        ASSERT_TRUE(server) << error;
-    }
     void TearDown() override {
         for (auto& p : peers) p->ui.reset();
         peers.clear();
@@ -54,14 +45,10 @@ protected:
     // `edit` changes the backend's record of the account before the login.
     Peer& AddPeer(const std::string& user, bool offline = false, const std::string& emotes = "Wave,Point&Wave,Point",
                   const std::function<void(backend::Account&)>& edit = {}) {
-        auto p = std::make_unique<Peer>();
-        p->user = user;
-        p->world = testing_support::MakeGameWorld(peers.size() + 1);
-        cluster.Add(*p->world);
-        p->world->GetPrefs().SetInt("Language", 2);
-        EXPECT_TRUE(p->world->LoadSceneNow("Startup"));
-        EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
-                                                     testing_support::kTestCosts));
+        Peer& peer = NewPeer(user, peers.size() + 1);
+        peer.world->GetPrefs().SetInt("Language", 2);
+        EXPECT_TRUE(peer.world->LoadSceneNow("Startup"));
+        UseTheBackend();
         game::AccountInfo& account = game::AccountInfo::Get();
         bool wakes = offline;  // whether "Continue" opens the start menu
         if (offline) {
@@ -94,10 +81,8 @@ protected:
         // The hand-over of a successful login: the runner and the session
         // manager of the start-up scene come on.
         for (const char* name : {"NetworkRunner", "NetManager"})
-            if (plat::GameObject* o = Find(*p->world, name)) o->SetActive(true);
-        p->ui = std::make_unique<plat::ui::Driver>(*p->world);
-        peers.push_back(std::move(p));
-        Peer& peer = *peers.back();
+            if (plat::GameObject* o = Find(*peer.world, name)) o->SetActive(true);
+        peer.ui = std::make_unique<plat::ui::Driver>(*peer.world);
         EXPECT_TRUE(RunUntil(peer, [&] { return testing_support::MenuOpen(*peer.world); })) << "the menu did not open";
         // A player with a character (or offline) presses "Continue" to the start
         // menu; a new player's "Continue" leads to the first run, which its tests press.
@@ -116,10 +101,6 @@ protected:
         return RunUntil(p, [&] { return testing_support::InSessionOn(*p.world, scene); });
     }
 
-    // Steps every peer, letting the web client deliver replies in between.
-    bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
-        return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
-    }
     void Frames(int n) { cluster.Step(n); }
 
     bool Click(Peer& p, const std::string& path) {
@@ -130,10 +111,6 @@ protected:
         p.world->MakeCurrent();
         return p.Runner() ? p.Runner()->Session().name : std::string();
     }
-
-    std::unique_ptr<backend::LocalBackend> server;
-    plat::net::Cluster cluster;
-    std::vector<std::unique_ptr<Peer>> peers;
 };
 
 }  // namespace menutest

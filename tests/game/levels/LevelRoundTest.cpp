@@ -15,14 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/backend/BackendFixture.h"
-#include "apps/backend/LocalBackend.h"
-#include "apps/backend/TestDeployment.h"
-#include "game/account/BackendSettings.h"
-#include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
 #include "game/core/LangStrings.h"
-#include "game/core/NetCallbacks.h"
 #include "game/core/NetManager.h"
 #include "game/core/ObjectSpawner.h"
 #include "game/core/Player.h"
@@ -35,9 +29,9 @@
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Driver.h"
+#include "support/GamePeers.h"
 #include "support/GameUi.h"
 #include "support/GameWorld.h"
-#include "support/SessionArgs.h"
 
 namespace {
 
@@ -54,28 +48,13 @@ bool SkipsTheWinPanel(const std::string& level) {
     return false;
 }
 
-struct Peer {
-    std::string user;
-    std::unique_ptr<plat::World> world;
-    std::unique_ptr<plat::ui::Driver> ui;
+struct Peer : testing_support::GamePeer {
     plat::Ref<game::NetManager> manager;
     size_t logFrom = 0;  // the log lines before the level are the start-up's
-
-    Player* Mine() const { return CommonVars::Get().ourPlayer.Get(); }
 };
 
-class LevelRoundTest : public ::testing::TestWithParam<std::string> {
+class LevelRoundTest : public testing_support::GamePeersTest<Peer, ::testing::TestWithParam<std::string>> {
 protected:
-    void SetUp() override {
-        std::string error;
-        server = testing_support::StartLocalBackend(&error);
-        ASSERT_TRUE(server) << error;
-    }
-    void TearDown() override {
-        peers.clear();
-        testing_support::StopLocalBackend(server);
-    }
-
     // A player with an account on the backend whose next level is `level`
     // (and equipped slots, "&" between them), past the start-up and in the
     // menu's session.
@@ -90,28 +69,9 @@ protected:
         record.nextLevel = "Scenes/Levels/" + level;
         EXPECT_TRUE(server->Seed(record));
 
-        auto p = std::make_unique<Peer>();
-        p->user = user;
-        p->world = testing_support::MakeGameWorld(peers.size() + 7);
-        cluster.Add(*p->world);
-        EXPECT_TRUE(p->world->LoadSceneNow("Startup"));
-        EXPECT_TRUE(game::BackendSettings::Get().Use(testing_support::TestDeployment(server->Port()),
-                                                     testing_support::kTestCosts));
-        game::AccountInfo& account = game::AccountInfo::Get();
-        account.id = record.id;
-        account.username = user;
-        account.authValues = testing_support::SessionAuth(user);
-        CommonVars::Get().nextLevel = record.nextLevel;  // as the login reply gives it
-        auto* holder = p->world->CreateGameObject("Managers");
-        holder->SetTag("NetManager");
-        holder->AddComponent<net::NetworkSceneManager>();
-        holder->AddComponent<game::NetCallbacks>();
-        p->manager = holder->AddComponent<game::NetManager>();
-        // The menu itself is not under test here.
-        p->world->GetAssets().PutJson("Scenes/Menu.scene", plat::Json::parse(R"({"objects": []})"));
-        p->ui = std::make_unique<plat::ui::Driver>(*p->world);
-        peers.push_back(std::move(p));
-        Peer& peer = *peers.back();
+        Peer& peer = NewPeer(user, peers.size() + 7);
+        peer.manager = PastTheLogin(peer, record.nextLevel);
+        peer.ui = std::make_unique<plat::ui::Driver>(*peer.world);
         EXPECT_TRUE(RunUntil(peer, [&] {
             return CommonVars::Get().netRunner && CommonVars::Get().netRunner->IsInSession() &&
                    peer.world->ActiveScene().name == "Menu";
@@ -119,9 +79,6 @@ protected:
         return peer;
     }
 
-    bool RunUntil(Peer& p, const std::function<bool()>& done, int maxFrames = 3000) {
-        return testing_support::RunClusterUntil(cluster, *p.world, done, maxFrames);
-    }
     template <class F>
     auto In(Peer& p, F&& f) {
         plat::CurrentWorldScope scope(*p.world);
@@ -219,10 +176,6 @@ protected:
         for (size_t i = p.logFrom; i < lines.size(); ++i)
             EXPECT_NE(lines[i].level, plat::LogLevel::Error) << p.user << ": " << lines[i].text;
     }
-
-    std::unique_ptr<backend::LocalBackend> server;
-    net::Cluster cluster;
-    std::vector<std::unique_ptr<Peer>> peers;
 };
 
 TEST_P(LevelRoundTest, TwoPlayersMeetOneLeavesThroughAnExitIsPaidAndTheNextLevelLoads) {

@@ -11,15 +11,13 @@
 
 #include "game/core/AccountInfo.h"
 #include "game/core/CommonVars.h"
-#include "game/core/NetCallbacks.h"
 #include "game/core/Player.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/render/RenderPipeline.h"
+#include "support/GamePeers.h"
 #include "support/GameWorld.h"
-#include "support/SessionArgs.h"
-#include "game/core/SessionIdentity.h"
 
 namespace leveltest {
 
@@ -28,16 +26,9 @@ using game::CommonVars;
 using game::Player;
 using Kind = plat::RenderRecord::Kind;
 
-struct Peer {
-    std::string user;
-    std::unique_ptr<plat::World> world;
+struct Peer : testing_support::GamePeer {
     plat::RenderRecorder recorder;
-    plat::Ref<net::NetworkRunner> runner;
 
-    Player* Mine() {
-        plat::CurrentWorldScope scope(*world);
-        return CommonVars::Get().ourPlayer.Get();
-    }
     // The cameras one frame drew to the screen, in order.
     std::vector<std::string> ScreenCameras(net::Cluster& cluster) {
         recorder.records.clear();
@@ -76,17 +67,7 @@ protected:
         game::AccountInfo::Get().username = user;
         game::AccountInfo::Get().rank = "5";
         game::AccountInfo::Get().equipped_skins = {avatar};
-        auto* holder = w.CreateGameObject("Runner");
-        w.MarkPersistent(holder);
-        auto* callbacks = holder->AddComponent<game::NetCallbacks>();
-        auto* runner = holder->AddComponent<net::NetworkRunner>();
-        runner->AddCallbacks(callbacks);
-        runner->SetProvideInput(true);
-        runner->SetLocalIdentity(game::MakeIdentity(user, "5", false, false));
-        p->runner.Reset(runner);
-        CommonVars::Get().netRunner = p->runner;
-        w.Step(1);
-        (void)runner->StartGame(testing_support::SharedArgs(user, "Scenes/Levels/Level 0#0"));
+        testing_support::StartSharedRunner(*p, "Scenes/Levels/Level 0#0");
         Peer& peer = *p;
         peers.push_back(std::move(p));
         EXPECT_TRUE(cluster.RunUntil([&] { return peer.runner->IsInSession() && peer.Mine(); }, 600)) << user;
