@@ -5,6 +5,7 @@
 #include "game/account/BackendIdentity.h"
 #include "game/account/BackendSettings.h"
 #include "game/account/LoginFlow.h"
+#include "game/account/RunningScope.h"
 #include "game/account/SaveAndLoad.h"
 #include "game/account/StartupContext.h"
 #include "game/account/TolvaneStartup.h"
@@ -34,15 +35,6 @@ constexpr const char* kLoggedIn = "Logged in successfully!";
 constexpr const char* kNoDevice = "Device ID does not exist!";
 constexpr const char* kWrongDevice = "Device ID is wrong!";
 constexpr const char* kUnknownTitle = "Unknown Error";
-
-// Counts the flows that run, for the one-flow rule.
-struct RunningScope {
-    explicit RunningScope(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
-    ~RunningScope() { --*count; }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-    std::shared_ptr<int> count;
-};
 
 std::string ContactAddress() {
     const BackendSettings& settings = BackendSettings::Get();

@@ -2,6 +2,7 @@
 
 #include "game/account/AccountInputRules.h"
 #include "game/account/BackendSettings.h"
+#include "game/account/RunningScope.h"
 #include "game/account/SaveAndLoad.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/LangStrings.h"
@@ -17,15 +18,6 @@ namespace {
 constexpr const char* kAutoLoginCancelled = "Auto-login cancelled.";
 constexpr const char* kDebugVersionValid = "Debug version is valid.";
 constexpr const char* kLoggedIn = "Logged in successfully!";
-
-// Counts the actions and checks that run, for the one-request rule.
-struct RunningScope {
-    explicit RunningScope(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
-    ~RunningScope() { --*count; }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-    std::shared_ptr<int> count;
-};
 
 }  // namespace
 
