@@ -47,13 +47,7 @@ protected:
 
 TEST_F(AvatarShotTest, AnotherPlayerIsDrawnInTheSuitOfHisAvatarString) {
     std::string error;
-    Peer& a = AddPeer("alice", [&](plat::World& w) {
-        plat::desktop::ClientOptions c;
-        c.width = 480;
-        c.height = 270;
-        c.audio = false;
-        client = plat::desktop::DesktopClient::Open(w, c, error);
-    });
+    Peer& a = AddPeer("alice", [&](plat::World& w) { client = testing_support::OpenSmallClient(w, error); });
     if (!client) GTEST_SKIP() << "no display: " << error;
     Peer& b = AddPeer("bob", {}, "M,magenta,blue,blue,black,black,Vusk");
     ASSERT_TRUE(InRound(a));

@@ -69,13 +69,7 @@ protected:
 
 TEST_F(NameTagTest, AnotherPlayersNameIsDrawnOnItsTagAndHiddenBehindAWall) {
     std::string error;
-    Peer& a = AddPeer("alice", [&](plat::World& w) {
-        plat::desktop::ClientOptions c;
-        c.width = 480;
-        c.height = 270;
-        c.audio = false;
-        client = plat::desktop::DesktopClient::Open(w, c, error);
-    });
+    Peer& a = AddPeer("alice", [&](plat::World& w) { client = testing_support::OpenSmallClient(w, error); });
     if (!client) GTEST_SKIP() << "no display: " << error;
     Peer& b = AddPeer("bob");
     ASSERT_TRUE(InRound(a));
