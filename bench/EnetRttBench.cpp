@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BenchPinger.h"
 #include "BenchServer.h"
 #include "BenchTarget.h"
 #include "platform/core/World.h"
@@ -42,30 +43,6 @@ std::map<int64_t, double> gRawUs;  // by peer slots
 
 // The ENet peer slots of a session server with the default settings.
 size_t ServerSlots() { return sessionserver::EnetPeerSlots(sessionserver::ServerSettings{}); }
-
-struct Pinger : NetworkBehaviour {
-    int pongs = 0;
-    Pinger() {
-        DeclareRpc("RPC_Ping", &Pinger::RPC_Ping);
-        DeclareRpc("RPC_Pong", &Pinger::RPC_Pong);
-    }
-    void RPC_Ping(int32_t n, RpcInfo info) {
-        if (!info.isLocal) Rpc(&Pinger::RPC_Pong, n);
-    }
-    void RPC_Pong(int32_t, RpcInfo info) {
-        if (!info.isLocal) ++pongs;
-    }
-};
-
-TypeRegistry& Types() {
-    static TypeRegistry* types = [] {
-        auto* t = new TypeRegistry();
-        RegisterNetTypes(*t);
-        t->Register<Pinger>("Pinger");
-        return t;
-    }();
-    return *types;
-}
 
 void BM_RawEnetRoundTrip(benchmark::State& state) {
     EnsureEnet();
@@ -146,7 +123,7 @@ struct RpcRig {
         server->Start(error);
         for (int i = 0; i < 2; ++i) {
             WorldOptions o;
-            o.types = &Types();
+            o.types = &PingerTypes();
             o.seed = static_cast<uint64_t>(i + 1);
             worlds[i] = std::make_unique<World>(o);
             worlds[i]->GetAssets().PutJson("Bench/Pinger.json", Json::parse(R"({"objects": [{"id": 1, "name": "P",

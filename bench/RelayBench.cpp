@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BenchPinger.h"
 #include "BenchTarget.h"
 #include "apps/sessionserver/DevCertificate.h"
 #include "platform/core/World.h"
@@ -188,30 +189,6 @@ void BM_ProcessRawRelay(benchmark::State& state) {
 
 // ---- the session server --------------------------------------------------
 
-struct Pinger : NetworkBehaviour {
-    int pongs = 0;
-    Pinger() {
-        DeclareRpc("RPC_Ping", &Pinger::RPC_Ping);
-        DeclareRpc("RPC_Pong", &Pinger::RPC_Pong);
-    }
-    void RPC_Ping(int32_t n, RpcInfo info) {
-        if (!info.isLocal) Rpc(&Pinger::RPC_Pong, n);
-    }
-    void RPC_Pong(int32_t, RpcInfo info) {
-        if (!info.isLocal) ++pongs;
-    }
-};
-
-TypeRegistry& Types() {
-    static TypeRegistry* types = [] {
-        auto* t = new TypeRegistry();
-        RegisterNetTypes(*t);
-        t->Register<Pinger>("Pinger");
-        return t;
-    }();
-    return *types;
-}
-
 // The server binary with a settings file and its output in `dir`; the UDP
 // port it took, read from its log line, or 0.
 uint16_t StartServerProcess(const std::filesystem::path& dir, int tickRate, Child& child) {
@@ -249,7 +226,7 @@ struct Client {
 
     Client(uint16_t port, int index) {
         WorldOptions o;
-        o.types = &Types();
+        o.types = &PingerTypes();
         o.seed = static_cast<uint64_t>(index + 1);
         world = std::make_unique<World>(o);
         world->GetAssets().PutJson("Bench/Pinger.json", Json::parse(R"({"objects": [{"id": 1, "name": "P",
