@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the player's suit rigs into content/Templates/Net/Player.json.
+"""Writes the suit rigs of the player and of the menu character.
 
 The male, female and first-person rigs are low-poly bodies: a bone tree with
 one primitive per bone, drawn as skinned meshes. Run this after changing the
-proportions below; it replaces the "Avatar" object of the player template and
-leaves everything else in the file as it is.
+proportions below; it replaces the "Avatar" object of the player template
+(content/Templates/Net/Player.json) and that of the menu character
+(content/Scenes/Menu.scene, male and female rigs only), with their dressing
+handlers, and leaves everything else in the files as it is.
 """
 import json
 import os
@@ -12,6 +14,12 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAYER = os.path.join(ROOT, "content", "Templates", "Net", "Player.json")
+MENU = os.path.join(ROOT, "content", "Scenes", "Menu.scene")
+# The menu character's object in the menu scene, its "Avatar" child (which the
+# avatar-link preview hides while it shows a model) and the first id of its rigs.
+MENU_CHARACTER = 91
+MENU_AVATAR = 2130
+MENU_RIG_IDS = 4000
 
 MAT = "Materials/Avatar/"
 FOOTSTEPS = {
@@ -165,7 +173,7 @@ def body_parts(female):
     return suit, head, gloves, belt, shoes
 
 
-def rig(ids, name, female, controller):
+def rig(ids, name, female, controller, in_level=True):
     armature, named = build_body(ids, female)
     suit, head, gloves, belt, shoes = body_parts(female)
 
@@ -191,12 +199,17 @@ def rig(ids, name, female, controller):
     components = [
         {"type": "Animator", "fields": {"runtimeController": asset(controller),
                                         "leftArm": arms("Left"), "rightArm": arms("Right")}},
-        {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "minDistance": 1,
-                                           "maxDistance": 15, "volume": 0.6}},
-        {"type": "FootstepPlayer", "fields": {k: [asset(a) for a in v] for k, v in FOOTSTEPS.items()}},
-        {"type": "IdleAnimation", "fields": {}},
     ]
-    o = obj(ids, name, components=components, children=[armature] + meshes, active=not female)
+    if in_level:
+        components += [
+            {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "minDistance": 1,
+                                               "maxDistance": 15, "volume": 0.6}},
+            {"type": "FootstepPlayer", "fields": {k: [asset(a) for a in v] for k, v in FOOTSTEPS.items()}},
+        ]
+    components.append({"type": "IdleAnimation", "fields": {}})
+    # A player stands in the male rig until dressed; the menu character shows
+    # no rig until its handler has read the account's avatar string.
+    o = obj(ids, name, components=components, children=[armature] + meshes, active=in_level and not female)
     named["rig"] = o
     return o, named
 
@@ -251,17 +264,23 @@ def first_person(ids):
     return o, named
 
 
-def handler_fields(m, f, fp):
+def handler_fields(m, f, fp=None):
+    """The handler's scene fields; without a first-person rig (the menu
+    character) its fields and the hurt sounds are left out."""
     ref = lambda o: {"ref": o["id"]}
-    fields = {
-        "myAnimatorM": ref(m["rig"]), "myAnimatorF": ref(f["rig"]), "myAnimatorFirstPerson": ref(fp["rig"]),
+    fields = {"myAnimatorM": ref(m["rig"]), "myAnimatorF": ref(f["rig"])}
+    if fp:
+        fields["myAnimatorFirstPerson"] = ref(fp["rig"])
+    fields.update({
         "visor": ref(m["visor"]), "visorF": ref(f["visor"]),
         "logo": ref(m["logo"]), "logoF": ref(f["logo"]),
         "head": ref(m["head"]), "headF": ref(f["head"]),
-        "suitFirstPerson": ref(fp["mesh:Suit"]), "glovesFirstPerson": ref(fp["mesh:Gloves"]),
-        "logos": [asset("Materials/Avatar/Logos/%s.material.json" % name) for name in LOGOS[1:] + LOGOS[:1]],
-        "femaleOofSounds": [asset("Audio/HitFemale1.wav"), asset("Audio/HitFemale2.wav")],
-    }
+    })
+    if fp:
+        fields["suitFirstPerson"], fields["glovesFirstPerson"] = ref(fp["mesh:Suit"]), ref(fp["mesh:Gloves"])
+    fields["logos"] = [asset("Materials/Avatar/Logos/%s.material.json" % name) for name in LOGOS[1:] + LOGOS[:1]]
+    if fp:
+        fields["femaleOofSounds"] = [asset("Audio/HitFemale1.wav"), asset("Audio/HitFemale2.wav")]
     for field, mesh in (("suit", "Suit"), ("suitHead", "Suit Head"), ("gloves", "Gloves"), ("belt", "Belt"),
                         ("shoes", "Shoes")):
         fields[field] = ref(m["mesh:" + mesh])
@@ -270,13 +289,14 @@ def handler_fields(m, f, fp):
                  "almondWaterPocket", "greasyMarshmallowsVisual", "squirtGunVisual", "wallMaskVisual"):
         fields[item] = ref(m[item])
         fields[item + "F"] = ref(f[item])
-    for item in ("knifeVisualFirstPerson", "flashlightVisualFirstPerson", "almondWaterVisualFirstPerson",
-                 "greasyMarshmallowsVisualFirstPerson", "squirtGunVisualFirstPerson", "wallMaskVisualFirstPerson"):
-        fields[item] = ref(fp[item])
+    if fp:
+        for item in ("knifeVisualFirstPerson", "flashlightVisualFirstPerson", "almondWaterVisualFirstPerson",
+                     "greasyMarshmallowsVisualFirstPerson", "squirtGunVisualFirstPerson", "wallMaskVisualFirstPerson"):
+            fields[item] = ref(fp[item])
     return fields
 
 
-def main():
+def write_player():
     with open(PLAYER) as fh:
         template = json.load(fh)
     player = template["objects"][0]
@@ -302,6 +322,34 @@ def main():
     with open(PLAYER, "w") as fh:
         json.dump(template, fh, indent=1)
         fh.write("\n")
+
+
+def write_menu_character():
+    """The menu character wears the account's suit: a male and a female rig
+    under its "Avatar" child, dressed by its handler (no first-person rig, no
+    inventory, no footsteps)."""
+    with open(MENU) as fh:
+        scene = json.load(fh)
+    character = next(o for o in scene["objects"] if o["id"] == MENU_CHARACTER)
+    ids = Ids(MENU_RIG_IDS)
+    male, m = rig(ids, "Male", False, "Animations/MenuCharacter.controller.json", in_level=False)
+    female, f = rig(ids, "Female", True, "Animations/MenuCharacter.controller.json", in_level=False)
+    avatar = {"id": MENU_AVATAR, "name": "Avatar", "components": [], "children": [male, female]}
+    children = character["children"]
+    at = next(i for i, c in enumerate(children) if c.get("id") == MENU_AVATAR)
+    children[at] = avatar
+
+    comps = character["components"]
+    comps[:] = [c for c in comps if c["type"] != "CharacterCustomizationHandler"]
+    comps.insert(0, {"type": "CharacterCustomizationHandler", "fields": handler_fields(m, f)})
+    with open(MENU, "w") as fh:
+        json.dump(scene, fh, indent=1)
+        fh.write("\n")
+
+
+def main():
+    write_player()
+    write_menu_character()
 
 
 if __name__ == "__main__":

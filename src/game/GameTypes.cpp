@@ -29,6 +29,7 @@
 #include "game/avatar/ResetEmote.h"
 #include "game/avatar/ShowItemInHand.h"
 #include "game/avatar/IntroCharacterCustomization.h"
+#include "game/avatar/MenuEnvironment.h"
 #include "game/avatar/MenuSkin.h"
 #include "game/avatar/AdminCommentary.h"
 #include "game/avatar/AvatarShowcase.h"
@@ -166,6 +167,7 @@ plat::TypeRegistry Build() {
     types.Register<DisableBoolOnEnd>("DisableBoolOnEnd");
     types.Register<DisableDeathBoolWhenEntered>("DisableDeathBoolWhenEntered");
     types.Register<ResetEmote>("ResetEmote");
+    types.Register<MenuEnvironment>("MenuEnvironment");
     types.Register<MenuSkin>("MenuSkin");
     types.Register<IntroCharacterCustomization>("IntroCharacterCustomization");
     types.Register<AvatarShowcase>("AvatarShowcase");

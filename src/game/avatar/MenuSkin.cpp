@@ -62,9 +62,8 @@ void MenuSkin::OnStart() {
 }
 
 plat::Animator* MenuSkin::EmoteAnimator() const {
-    if (CharacterCustomizationHandler* handler = customizationHandler.Get())
-        if (plat::Animator* rig = handler->myAnimator.Get()) return rig;
-    return myAnimator.Get();
+    CharacterCustomizationHandler* handler = customizationHandler.Get();
+    return handler ? handler->myAnimator.Get() : nullptr;
 }
 
 Skin* MenuSkin::Previewing() {

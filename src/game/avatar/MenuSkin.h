@@ -42,9 +42,6 @@ public:
     plat::Ref<plat::ui::Image> carLogo;
     plat::Ref<plat::Light> flashlightLight;
     std::vector<plat::Ref<plat::MeshRenderer>> knives, flashlights, squirtGuns;
-    // The animator that plays the previewed emote when the menu character
-    // has no dressing handler with a rig of its own.
-    plat::Ref<plat::Animator> myAnimator;
     // The shop's line of the account card: the chips the account holds.
     plat::Ref<plat::ui::Text> chipsText;
     // The avatar-link panel: the pasted link and the panel it sits on.
@@ -116,7 +113,7 @@ public:
         t.Field("carCapacityText", &M::carCapacityText).Field("carCapacitySlider", &M::carCapacitySlider);
         t.Field("carLogo", &M::carLogo).Field("flashlightLight", &M::flashlightLight);
         t.Field("knives", &M::knives).Field("flashlights", &M::flashlights).Field("squirtGuns", &M::squirtGuns);
-        t.Field("myAnimator", &M::myAnimator).Field("chipsText", &M::chipsText);
+        t.Field("chipsText", &M::chipsText);
         t.Method("PreviewSkin", &M::PreviewSkin).Method("PreviewEmote", &M::PreviewEmote);
         t.Method("OpenedDifferentItemMenu", &M::OpenedDifferentItemMenu);
         t.Method("UpdateItemsBasedOnAccountInfo", &M::UpdateItemsBasedOnAccountInfo);

@@ -205,7 +205,7 @@ TEST_F(ShopTest, BuyingAnEmoteReplacesTheEmoteListAndMarksIt) {
     EXPECT_FALSE(p.ui->Visible("Shop/Panel/Emotes List/Point/Applied"));
     EXPECT_TRUE(p.ui->Visible("Shop/Panel/Emotes List/Wave/Applied"));
     ASSERT_TRUE(PressBuy(p, "Emotes List", "Yes"));
-    EXPECT_EQ(shop->myAnimator->GetInt("Emote"), 2);
+    EXPECT_EQ(shop->customizationHandler->myAnimator->GetInt("Emote"), 2);
     ASSERT_TRUE(Yes(p));
     ASSERT_TRUE(Settle(p));
     EXPECT_EQ(LastForm("/vayle/update-emotes.php")["price"], "100");
