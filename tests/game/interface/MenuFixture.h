@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ protected:
     }
 
     // A logged-in (or offline) peer in the menu, with no session running.
-    // `edit` changes the backend's record of the account before the login.
+    // `edit` changes the backend's record of the account before the login;
+    // an account the backend already holds logs in again as it is stored.
     Peer& AddPeer(const std::string& user, bool offline = false, const std::string& emotes = "Wave,Point&Wave,Point",
                   const std::function<void(backend::Account&)>& edit = {}) {
         Peer& peer = NewPeer(user, peers.size() + 1);
@@ -54,25 +56,30 @@ protected:
         if (offline) {
             account.offlineMode = true;
         } else {
+            const std::optional<backend::Account> stored = server->AccountNamed(user);
             backend::Account a;
-            a.id = "ID-" + user;
-            a.username = user;
-            a.email = user + "@example.invalid";
-            a.rank = "1000";
-            a.equipped = "M,red,red,red,red,red,None&&&";
-            a.emotes = emotes;
-            if (edit) edit(a);
+            if (stored) {
+                a = *stored;
+            } else {
+                a.id = "ID-" + user;
+                a.username = user;
+                a.email = user + "@example.invalid";
+                a.rank = "1000";
+                a.equipped = "M,red,red,red,red,red,None&&&";
+                a.emotes = emotes;
+                if (edit) edit(a);
+                // This install's device is one the account logged in from, as after a
+                // login: in both forms the forms carry, the hashed device and the
+                // development build's stand-in for it.
+                const auto device = game::BackendIdentity::HashedDeviceId();
+                const auto standIn = game::BackendIdentity::DeviceIdFor(user);
+                EXPECT_TRUE(device && standIn);
+                EXPECT_TRUE(server->Seed(a, {device.value_or(""), standIn.value_or("")}));
+            }
             wakes = a.equipped.substr(0, a.equipped.find('&')).find(',') != std::string::npos;
-            // This install's device is one the account logged in from, as after a
-            // login: in both forms the forms carry, the hashed device and the
-            // development build's stand-in for it.
-            const auto device = game::BackendIdentity::HashedDeviceId();
-            const auto standIn = game::BackendIdentity::DeviceIdFor(user);
-            EXPECT_TRUE(device && standIn);
-            EXPECT_TRUE(server->Seed(a, {device.value_or(""), standIn.value_or("")}));
             account.id = a.id;
             account.username = user;
-            account.emotes = emotes;
+            account.emotes = stored ? a.emotes : emotes;
             for (auto [k, v] : {std::pair{"username", user}, {"password", a.id}, {"game_name", std::string("Vayle")},
                                 {"token", std::string(testing_support::kTestToken)}})
                 account.authValues.Add(k, v);

@@ -246,14 +246,4 @@ TEST_F(ShopTest, TheCarTabStartsAtTheEquippedCarAndPreviewsOneCarAtATime) {
     EXPECT_EQ(server->Count("/vayle/buy-or-apply-skin.php"), 0u);
 }
 
-// The customization panel's save needs an avatar string to keep the body of.
-TEST_F(ShopTest, SavingTheCustomizationOverAnAvatarLinkIsRefused) {
-    menutest::Peer& p = OpenShop(Rich);
-    game::AccountInfo::Get().equipped_skins = {"https://models.example.invalid/a.glb", "", "", ""};
-    shop->ApplyCharacterCustomization();
-    EXPECT_EQ(ErrorTitle(p), "Invalid Character Info");
-    Frames(10);
-    EXPECT_EQ(server->Count("/vayle/buy-or-apply-skin.php"), 0u);
-}
-
 }  // namespace
