@@ -324,6 +324,13 @@ def write_player():
         fh.write("\n")
 
 
+def all_ids(objects):
+    for o in objects:
+        if "id" in o:
+            yield o["id"]
+        yield from all_ids(o.get("children", []))
+
+
 def write_menu_character():
     """The menu character wears the account's suit: a male and a female rig
     under its "Avatar" child, dressed by its handler (no first-person rig, no
@@ -337,6 +344,14 @@ def write_menu_character():
     avatar = {"id": MENU_AVATAR, "name": "Avatar", "components": [], "children": [male, female]}
     children = character["children"]
     at = next(i for i, c in enumerate(children) if c.get("id") == MENU_AVATAR)
+    if "transform" in children[at]:  # where the scene turns the body to face the camera
+        avatar["transform"] = children[at]["transform"]
+    children[at] = {}
+    # The rigs' ids must not meet the ids of the rest of the scene.
+    others = set(all_ids(scene["objects"]))
+    clash = others.intersection(all_ids([avatar]))
+    if clash:
+        sys.exit("menu rig ids %d..%d clash with the scene's ids %s" % (MENU_RIG_IDS, ids.next - 1, sorted(clash)))
     children[at] = avatar
 
     comps = character["components"]
