@@ -199,7 +199,9 @@ bool HoldReliableAcks(std::span<uint8_t> datagram, const AckHoldRules& rules, st
         if (shape->lengthAt && d[at + 1] >= rules.channels) return false;
         const size_t length = shape->lengthAt ? Load16(d + at + shape->lengthAt) : 0;
         if (length > rules.maxPacketBytes || at + shape->size + length > size) return false;
-        if ((d[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_SEND_RELIABLE) ++reliable;
+        if ((d[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_SEND_RELIABLE &&
+            (d[at] & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE))
+            ++reliable;
         at += shape->size + length;
     }
     if (reliable == 0) return false;

@@ -96,7 +96,7 @@ struct AckHoldRules {
 // For an ENet datagram of this connection with its checksum right and only
 // commands that ENet takes in without fail (reliable, unreliable and
 // unsequenced sends with room for their data, acknowledgements and pings),
-// at least one a reliable send: appends the acknowledgement each reliable
+// at least one a reliable send asking for an acknowledgement: appends the acknowledgement each reliable
 // send asks for to `held`, clears the requests and stamps the checksum
 // anew. Any other datagram is left as it is (false): ENet acknowledges what
 // it takes in of it itself.
