@@ -130,7 +130,8 @@ TEST_F(HeldAcksTest, AFramesAcknowledgementsTravelInTheDatagramItSends) {
     Peer& b = AddPeer("bob", Inline(server->UdpPort()));
     StartInline();
     ASSERT_TRUE(JoinedBoth());
-    auto [ida, idb] = SpawnProbes(a, b);
+    const auto ids = SpawnProbes(a, b);
+    const NetworkId ida = ids.first, idb = ids.second;
     Settle();
     auto linkA = links.front().lock();
     ASSERT_TRUE(linkA);
