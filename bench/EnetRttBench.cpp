@@ -5,12 +5,14 @@
 //                 runner B, whose handler answers with a call back to A (the
 //                 same four hops, with the runners' frames, the codec and the
 //                 session core on the way).
-// The session server runs with its default capacity; ENet walks every peer
-// slot on each service, so the raw relay runs once with as many slots as the
-// server has (the same transport, `raw_enet/<slots>`) and once with 4.
+// The session server runs with its default capacity, but its host walks
+// only the peer slots in use and a few free ones (ENet walks every slot it
+// is told of on each service), so the yardstick is the raw relay with 4
+// slots; it runs once with as many slots as the server holds too
+// (`raw_enet/<slots>`, what a relay walking its whole capacity pays).
 // Reported: us per round trip, and on the rpc benchmark once the raw ones
-// have run `ratio` = rpc_server / raw_enet at the server's slot count
-// (target at most 1.3) and `ratio_vs_4_slots`.
+// have run `ratio` = rpc_server / raw_enet/4 (target at most 1.3) and
+// `ratio_vs_all_slots`.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
@@ -191,11 +193,11 @@ void BM_RpcRoundTripThroughServer(benchmark::State& state) {
         static_cast<double>(static_cast<uint32_t>(after.datagramsIn - before.datagramsIn) +
                             static_cast<uint32_t>(after.datagramsOut - before.datagramsOut)) / trips;
     auto at = static_cast<int64_t>(ServerSlots());
-    if (gRawUs.count(at)) {
-        state.counters["ratio"] = us / gRawUs[at];
-        ReportTarget(state, "ratio", us / gRawUs[at], 1.3);
+    if (gRawUs.count(4)) {
+        state.counters["ratio"] = us / gRawUs[4];
+        ReportTarget(state, "ratio", us / gRawUs[4], 1.3);
     }
-    if (gRawUs.count(4)) state.counters["ratio_vs_4_slots"] = us / gRawUs[4];
+    if (gRawUs.count(at)) state.counters["ratio_vs_all_slots"] = us / gRawUs[at];
     state.counters["server_slots"] = static_cast<double>(at);
 }
 

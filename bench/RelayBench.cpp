@@ -9,9 +9,14 @@
 //                        four hops, with the runners' frames, the codec and
 //                        the session core on the way).
 // Both clients poll as fast as they can; the relays wait on their sockets.
-// Reported: us per round trip and, on the server runs, `ratio` over the raw
-// relay. Target: ratio at most 1.3 at every tick rate, since the server
-// relays on receipt and its tick only paces the periodic work.
+// A server run takes its yardstick in the same window: a bare relay and its
+// echo run beside the server, and each iteration times one round trip
+// through each, so both see the same load of a shared machine. Reported: us
+// per round trip (the median; the mean beside it) and, on the server runs,
+// `ratio` = the server's median over the bare relay's median of the same
+// window (`ratio_of_means` beside it: it also holds the times a process
+// waited for a core). Target: ratio at most 1.3 at every tick rate, since
+// the server relays on receipt and its tick only paces the periodic work.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <signal.h>
@@ -23,6 +28,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -48,7 +54,6 @@ using namespace plat::net;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kTargetRatio = 1.3;
-double gRawUs = 0;
 
 std::filesystem::path BenchDir() {
     return std::filesystem::temp_directory_path() / ("vayle-relay-bench-" + std::to_string(::getpid()));
@@ -136,55 +141,91 @@ void SendReliableRaw(ENetPeer* p, const uint8_t* data, size_t n) {
             }
 }
 
-void BM_ProcessRawRelay(benchmark::State& state) {
-    EnsureEnet();
-    ENetAddress any = Loopback(0);
-    ENetHost* relayHost = enet_host_create(&any, 4, 2, 0, 0);
-    UseEnetChecksum(relayHost);
-    ENetAddress bound{};
-    enet_socket_get_address(relayHost->socket, &bound);
-    Child relay = Fork([&] { RawRelay(relayHost); });
-    enet_host_destroy(relayHost);  // the child has its own copy of the socket
-    Child echo = Fork([&] { RawEcho(bound.port); });
+// The bare relay and its echo in processes of their own, and this
+// process's client of them.
+struct RawRelayRig {
+    Child relay, echo;
+    ENetHost* client = nullptr;
+    ENetPeer* peer = nullptr;
+    bool ready = false;
 
-    ENetHost* h = ClientHost();
-    ENetAddress to = Loopback(bound.port);
-    ENetPeer* peer = enet_host_connect(h, &to, 2, 0);
-    ENetEvent ev;
-    bool connected = false;
-    for (auto until = Clock::now() + std::chrono::seconds(10); !connected && Clock::now() < until;)
-        if (enet_host_service(h, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
-    // The echo's connection may come a little later: wait for one answer.
-    uint8_t payload[32] = {};
-    auto roundTrip = [&](std::chrono::seconds limit) {
+    RawRelayRig() {
+        EnsureEnet();
+        ENetAddress any = Loopback(0);
+        ENetHost* relayHost = enet_host_create(&any, 4, 2, 0, 0);
+        UseEnetChecksum(relayHost);
+        ENetAddress bound{};
+        enet_socket_get_address(relayHost->socket, &bound);
+        relay = Fork([&] { RawRelay(relayHost); });
+        enet_host_destroy(relayHost);  // the child has its own copy of the socket
+        echo = Fork([&] { RawEcho(bound.port); });
+        client = ClientHost();
+        ENetAddress to = Loopback(bound.port);
+        peer = enet_host_connect(client, &to, 2, 0);
+        ENetEvent ev;
+        bool connected = false;
+        for (auto until = Clock::now() + std::chrono::seconds(10); !connected && Clock::now() < until;)
+            if (enet_host_service(client, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+        // The echo's connection may come a little later: wait for one answer.
+        for (int i = 0; connected && i < 50 && !ready; ++i) ready = RoundTrip(std::chrono::seconds(1));
+    }
+    ~RawRelayRig() {
+        if (client) enet_host_destroy(client);
+    }
+    RawRelayRig(const RawRelayRig&) = delete;
+    RawRelayRig& operator=(const RawRelayRig&) = delete;
+
+    bool RoundTrip(std::chrono::seconds limit) {
+        uint8_t payload[32] = {};
         SendReliableRaw(peer, payload, sizeof payload);
-        enet_host_flush(h);
+        enet_host_flush(client);
+        ENetEvent ev;
         for (auto until = Clock::now() + limit; Clock::now() < until;)
-            while (enet_host_service(h, &ev, 0) > 0)
+            while (enet_host_service(client, &ev, 0) > 0)
                 if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
                     enet_packet_destroy(ev.packet);
                     return true;
                 }
         return false;
-    };
-    bool warm = false;
-    for (int i = 0; connected && i < 50 && !warm; ++i) warm = roundTrip(std::chrono::seconds(1));
-    if (!warm) {
-        enet_host_destroy(h);
+    }
+};
+
+// Round-trip times in us: the median, and the mean.
+struct Trips {
+    std::vector<double> us;
+    bool Time(const std::function<bool()>& trip) {
+        const auto start = Clock::now();
+        const bool ok = trip();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        return ok;
+    }
+    double Median() {
+        if (us.empty()) return 0;
+        std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(us.size() / 2), us.end());
+        return us[us.size() / 2];
+    }
+    double Mean() const {
+        double sum = 0;
+        for (double t : us) sum += t;
+        return us.empty() ? 0 : sum / static_cast<double>(us.size());
+    }
+};
+
+void BM_ProcessRawRelay(benchmark::State& state) {
+    RawRelayRig raw;
+    if (!raw.ready) {
         state.SkipWithError("the relay or the echo did not answer");
         return;
     }
-    auto start = Clock::now();
+    Trips trips;
     for (auto _ : state)
-        if (!roundTrip(std::chrono::seconds(5))) {
+        if (!trips.Time([&] { return raw.RoundTrip(std::chrono::seconds(5)); })) {
             state.SkipWithError("a round trip was lost");
             break;
         }
-    gRawUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
-             static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["us_per_round_trip"] = gRawUs;
+    state.counters["us_per_round_trip_mean"] = trips.Mean();
+    state.counters["us_per_round_trip"] = trips.Median();
     state.SetLabel("the yardstick of process_server");
-    enet_host_destroy(h);
 }
 
 // ---- the session server --------------------------------------------------
@@ -310,18 +351,30 @@ void BM_ProcessServer(benchmark::State& state) {
         state.SkipWithError("the other player never answered");
         return;
     }
-    auto start = Clock::now();
-    for (auto _ : state)
-        if (!roundTrip(std::chrono::seconds(5))) {
+    // The yardstick of the same window, one of its round trips beside each
+    // of the server's.
+    RawRelayRig raw;
+    if (!raw.ready) {
+        state.SkipWithError("the relay or the echo did not answer");
+        return;
+    }
+    Trips viaServer, viaRaw;
+    for (auto _ : state) {
+        if (!viaServer.Time([&] { return roundTrip(std::chrono::seconds(5)); }) ||
+            !viaRaw.Time([&] { return raw.RoundTrip(std::chrono::seconds(5)); })) {
             state.SkipWithError("a round trip was lost");
             break;
         }
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
-                      static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        state.SetIterationTime(viaServer.us.back() / 1e6);
+    }
+    const double us = viaServer.Median(), rawUs = viaRaw.Median();
     state.counters["us_per_round_trip"] = us;
-    if (gRawUs > 0) {
-        state.counters["ratio"] = us / gRawUs;
-        ReportTarget(state, "ratio", us / gRawUs, kTargetRatio);
+    state.counters["us_per_round_trip_mean"] = viaServer.Mean();
+    state.counters["raw_us_per_round_trip"] = rawUs;
+    if (rawUs > 0 && viaRaw.Mean() > 0) {
+        state.counters["ratio_of_means"] = viaServer.Mean() / viaRaw.Mean();
+        state.counters["ratio"] = us / rawUs;
+        ReportTarget(state, "ratio", us / rawUs, kTargetRatio);
     }
 }
 
@@ -332,7 +385,7 @@ BENCHMARK(BM_ProcessServer)
     ->Arg(60)
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace
 

@@ -40,6 +40,16 @@ put('SessionWire', 'rpc', msg(kinds['Rpc'], varu(ID + 1) + varu(0) + varu(0) + v
 put('SessionWire', 'despawn-leave', msg(kinds['Despawn'], u32(ID + 1)) + msg(kinds['IdBlockRequest']) +
     msg(kinds['Leave'], bytes([0])))
 
+# ---- ENet datagrams (the checksum is stamped by the target) ----
+def be16(v): return struct.pack('>H', v)
+ENET_HEAD = be16(0x8000 | 1 << 12) + be16(0x1234) + b'\x00' * 4  # peer 0, session 1, a sending time
+def reliable(channel, seq, data): return bytes([0x86, channel]) + be16(seq) + be16(len(data)) + data
+def unreliable(channel, data): return bytes([0x07, channel]) + be16(3) + be16(7) + be16(len(data)) + data
+ACK = bytes([0x01, 0]) + be16(2) + be16(2) + be16(0x1200)
+put('EnetAcks', 'reliable', ENET_HEAD + reliable(0, 5, b'\x00\x02\x01\x41'))
+put('EnetAcks', 'mixed', ENET_HEAD + ACK + reliable(0, 6, b'\x00' * 8) + unreliable(1, b'\x05' * 12) + reliable(0, 7, b''))
+put('EnetAcks', 'ping', ENET_HEAD + bytes([0x85, 0xFF]) + be16(9))
+
 # ---- the front door ----
 put('FrontDoor', 'request', u32(0) + json.dumps({'t': 'auth', 'protocol': 7, 'appName': 'Vayle', 'appVersion': '1',
     'region': 'eu', 'auth': [['ticket', 'abc']]}, separators=(',', ':')).encode())

@@ -28,6 +28,13 @@ constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int64_t kServiceEveryUs = 1000;
 // Service calls per RunOnce at most (the rest waits for the next tick).
 constexpr int kMaxServiceRounds = 64;
+// Free peer slots the host keeps open above the highest one in use: room
+// for the connections that come in one pass (ENet gives each the lowest
+// free slot; one that finds none is sent again by its client).
+constexpr size_t kSpareSlots = 32;
+// A worker without connections has no periodic work: it waits for a
+// datagram, looking at the stop flag this often.
+constexpr int64_t kIdleWaitUs = 100'000;
 
 const char* EventVerb(plat::net::SessionEvent::Kind kind) {
     switch (kind) {
@@ -156,8 +163,27 @@ bool SessionWorker::Start(std::string& error) {
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
     udpPort = bound.port;
+    allocatedSlots = host->peerCount;
+    FitPeerSlots();
     core = std::make_unique<plat::net::SessionCore>(MakeCoreConfig());
     return true;
+}
+
+void SessionWorker::FitPeerSlots() {
+    // ENet walks every slot up to the host's peer count on each service and
+    // each flush, whether a peer holds it or not, so an idle capacity of a
+    // thousand slots would cost every pass. The count ENet walks follows the
+    // slots in use instead; the slots above it are free, and the full count
+    // comes back before the host goes.
+    size_t used = host->peerCount;
+    while (used > 0 && host->peers[used - 1].state == ENET_PEER_STATE_DISCONNECTED) --used;
+    host->peerCount = std::min(allocatedSlots, used + kSpareSlots);
+}
+
+void SessionWorker::DestroyHost() {
+    host->peerCount = allocatedSlots;
+    enet_host_destroy(host);
+    host = nullptr;
 }
 
 SessionWorker::Traffic SessionWorker::UdpTraffic() const {
@@ -265,7 +291,9 @@ bool SessionWorker::SendOutput() {
     return sent;
 }
 
-void SessionWorker::RunOnce(int waitMs) {
+void SessionWorker::RunOnce(int waitMs) { Pass(waitMs, false); }
+
+void SessionWorker::Pass(int waitMs, bool readable) {
     if (!host) return;
     // Another worker's session came, changed or went: this worker's lobbies
     // get the new list at their next interval.
@@ -277,7 +305,7 @@ void SessionWorker::RunOnce(int waitMs) {
     // over every peer slot) unless its own timers are due: resends, pings
     // and time-outs run at millisecond steps.
     const int64_t now = NowUs();
-    if (waitMs <= 0 && now - lastServiceUs < kServiceEveryUs) {
+    if (!readable && waitMs <= 0 && now - lastServiceUs < kServiceEveryUs) {
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
         if (enet_socket_wait(host->socket, &condition, 0) == 0 && !(condition & ENET_SOCKET_WAIT_RECEIVE)) {
             core->Advance(now);
@@ -304,6 +332,8 @@ void SessionWorker::RunOnce(int waitMs) {
         }
         if (!host || (host->totalReceivedPackets - before < kDatagramsPerService && !early)) break;
     }
+    if (!host) return;
+    FitPeerSlots();
     core->Advance(NowUs());
     // One flush a pass: each peer gets what the pass relayed to it in as few
     // datagrams as fit. A pass with nothing to send skips it (it walks every
@@ -315,15 +345,17 @@ void SessionWorker::Loop(const std::atomic<bool>& stop) {
     // Relays on receipt: the loop wakes as soon as a datagram is in and the
     // pass that takes it in sends what it relays. The tick only paces the
     // periodic work (session lists, ENet's resends, pings and time-outs): a
-    // quiet socket still gets a pass at every tick.
+    // quiet socket with connections still gets a pass at every tick.
     const int64_t tickUs = 1'000'000 / std::max(1, shared.settings.tickRate);
     int64_t nextTickUs = NowUs() + tickUs;
     while (!stop.load() && host) {
         const int64_t now = NowUs();
-        const int64_t untilTickUs = std::max<int64_t>(0, nextTickUs - now);
+        const int64_t untilTickUs = conns.empty() ? kIdleWaitUs : std::max<int64_t>(0, nextTickUs - now);
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-        enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>((untilTickUs + 999) / 1000));
-        RunOnce(0);
+        const bool readable =
+            enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>((untilTickUs + 999) / 1000)) == 0 &&
+            (condition & ENET_SOCKET_WAIT_RECEIVE);
+        Pass(0, readable);
         if (NowUs() >= nextTickUs) nextTickUs = std::max(nextTickUs + tickUs, NowUs());
     }
 }
@@ -351,14 +383,12 @@ size_t SessionWorker::Shutdown(ShutdownReason reason, int graceMs) {
         enet_peer_reset(conns[id].peer);
         Forget(id);
     }
-    enet_host_destroy(host);
-    host = nullptr;
+    DestroyHost();
     return told;
 }
 
 void SessionWorker::Kill() {
-    if (host) enet_host_destroy(host);
-    host = nullptr;
+    if (host) DestroyHost();
     std::vector<ConnId> left;
     for (auto& [id, c] : conns) left.push_back(id);
     for (ConnId id : left) Forget(id);

@@ -10,7 +10,8 @@
 //             answers, one packet per peer and channel, and flushes once;
 //   Loop      runs a pass as soon as a datagram is in, so a message reaches
 //             the other clients in the pass that took it in, and at least
-//             one pass a tick for the periodic work, until told to stop.
+//             one pass a tick for the periodic work while it has
+//             connections, until told to stop.
 // Channel 0 (reliable, ordered) carries everything but poses, channel 1
 // (unreliable, sequenced) only poses.
 #include <atomic>
@@ -97,7 +98,11 @@ private:
     void OnConnect(ENetPeer* peer, uint32_t data);
     void OnReceive(ENetPeer* peer, uint8_t channel, void* packet);
     void OnDisconnect(ENetPeer* peer);
+    // One pass; `readable`: the socket is known to hold a datagram.
+    void Pass(int waitMs, bool readable);
     bool SendOutput();  // true: something was queued
+    void FitPeerSlots();
+    void DestroyHost();
     void Forget(plat::net::ConnId id);
     int64_t NowUs() const;
 
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<plat::net::SessionCore> core;
     ENetHost* host = nullptr;
     uint16_t udpPort = 0;
+    size_t allocatedSlots = 0;  // the host's peer slots; ENet walks fewer (FitPeerSlots)
     plat::net::ConnId nextConn = 1;
     std::unordered_map<plat::net::ConnId, Conn> conns;
     uint64_t droppedPackets = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/net/Wire.h"
@@ -62,6 +63,56 @@ enet_uint32 ChecksumCallback(const ENetBuffer* buffers, size_t count) {
     for (size_t i = 0; i < count; ++i)
         crc = CrcUpdate(crc, static_cast<const uint8_t*>(buffers[i].data), buffers[i].dataLength);
     return Finish(crc);
+}
+
+// ENet's datagram: the peer id with the header flags and session, the
+// sending time when the datagram needs acknowledging, the checksum, then
+// commands, each a fixed part (its size by command) and data.
+constexpr size_t kAckHeaderBytes = sizeof(ENetProtocolHeader) + sizeof(enet_uint32);
+
+uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// The commands whose handling cannot fail on a connected peer with room
+// for the data, so that an acknowledgement held for them is one ENet
+// would have sent: reliable, unreliable and unsequenced sends (their
+// data length at `lengthAt`), acknowledgements and pings.
+struct CommandShape {
+    size_t size = 0, lengthAt = 0;
+};
+std::optional<CommandShape> ShapeOf(uint8_t command) {
+    switch (command & ENET_PROTOCOL_COMMAND_MASK) {
+        case ENET_PROTOCOL_COMMAND_ACKNOWLEDGE: return CommandShape{sizeof(ENetProtocolAcknowledge), 0};
+        case ENET_PROTOCOL_COMMAND_PING: return CommandShape{sizeof(ENetProtocolPing), 0};
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: return CommandShape{sizeof(ENetProtocolSendReliable), 4};
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: return CommandShape{sizeof(ENetProtocolSendUnreliable), 6};
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: return CommandShape{sizeof(ENetProtocolSendUnsequenced), 6};
+        default: return std::nullopt;
+    }
+}
+
+// Whether the datagram's checksum holds (ENet's rule: the checksum over the
+// datagram with the connection's id in the checksum's place).
+bool ChecksumHolds(uint8_t* datagram, size_t size, size_t checksumAt, uint32_t connectId) {
+    uint32_t desired;
+    std::memcpy(&desired, datagram + checksumAt, 4);
+    std::memcpy(datagram + checksumAt, &connectId, 4);
+    const std::span<const uint8_t> whole(datagram, size);
+    const uint32_t actual = EnetChecksum(std::span<const std::span<const uint8_t>>(&whole, 1));
+    std::memcpy(datagram + checksumAt, &desired, 4);
+    return actual == desired;
+}
+
+void Restamp(uint8_t* datagram, size_t size, size_t checksumAt, uint32_t connectId) {
+    std::memcpy(datagram + checksumAt, &connectId, 4);
+    const std::span<const uint8_t> whole(datagram, size);
+    const uint32_t sum = EnetChecksum(std::span<const std::span<const uint8_t>>(&whole, 1));
+    std::memcpy(datagram + checksumAt, &sum, 4);
+}
+
+int InterceptAcks(ENetHost* host, ENetEvent*) {
+    if (host->peerCount < 1 || !host->peers[0].data) return 0;
+    static_cast<EnetLink*>(host->peers[0].data)->HoldAcks();
+    return 0;  // ENet reads the datagram, changed or not
 }
 
 }  // namespace
@@ -130,6 +181,74 @@ void SplitPoses(const std::vector<uint8_t>& packet, std::vector<uint8_t>& reliab
     });
 }
 
+bool HoldReliableAcks(std::span<uint8_t> datagram, const AckHoldRules& rules, std::vector<HeldAck>& held) {
+    uint8_t* d = datagram.data();
+    const size_t size = datagram.size();
+    if (size < kAckHeaderBytes || size >= rules.roomBytes) return false;
+    const uint16_t word = Load16(d);
+    if ((word & ENET_PROTOCOL_HEADER_FLAG_MASK) != ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ||
+        (word & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) != rules.peerId ||
+        ((word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT) != rules.sessionId)
+        return false;
+    const size_t checksumAt = sizeof(ENetProtocolHeader);
+    if (!ChecksumHolds(d, size, checksumAt, rules.connectId)) return false;
+    size_t reliable = 0;
+    for (size_t at = kAckHeaderBytes; at < size;) {
+        auto shape = ShapeOf(d[at]);
+        if (!shape || at + shape->size > size) return false;
+        if (shape->lengthAt && d[at + 1] >= rules.channels) return false;
+        const size_t length = shape->lengthAt ? Load16(d + at + shape->lengthAt) : 0;
+        if (length > rules.maxPacketBytes || at + shape->size + length > size) return false;
+        if ((d[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_SEND_RELIABLE &&
+            (d[at] & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE))
+            ++reliable;
+        at += shape->size + length;
+    }
+    if (reliable == 0) return false;
+    const uint16_t sentTime = Load16(d + 2);
+    for (size_t at = kAckHeaderBytes; at < size;) {
+        const auto shape = *ShapeOf(d[at]);
+        const size_t length = shape.lengthAt ? Load16(d + at + shape.lengthAt) : 0;
+        if ((d[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_SEND_RELIABLE &&
+            (d[at] & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE)) {
+            held.push_back({d[at + 1], Load16(d + at + 2), sentTime});
+            d[at] &= static_cast<uint8_t>(~ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE);
+        }
+        at += shape.size + length;
+    }
+    Restamp(d, size, checksumAt, rules.connectId);
+    return true;
+}
+
+bool EnetLink::HoldAcks() {
+    // Only a datagram ENet takes in whole from this connection, every
+    // command of which it handles without fail: an acknowledgement held for
+    // a command ENet then dropped would lose that command for good.
+    if (!holdingAcks || !peer || peer->state != ENET_PEER_STATE_CONNECTED) return false;
+    if (host->receivedAddress.host != peer->address.host || host->receivedAddress.port != peer->address.port)
+        return false;
+    AckHoldRules rules;
+    rules.peerId = peer->incomingPeerID;
+    rules.sessionId = peer->incomingSessionID;
+    rules.connectId = peer->connectID;
+    rules.channels = peer->channelCount;
+    rules.maxPacketBytes = host->maximumPacketSize;
+    rules.roomBytes = host->maximumWaitingData > peer->totalWaitingData ? host->maximumWaitingData - peer->totalWaitingData : 0;
+    return HoldReliableAcks({host->receivedData, host->receivedDataLength}, rules, heldAcks);
+}
+
+void EnetLink::QueueHeldAcks() {
+    if (peer && peer->state == ENET_PEER_STATE_CONNECTED)
+        for (const HeldAck& a : heldAcks) {
+            ENetProtocol command{};
+            command.header.command = static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_SEND_RELIABLE} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
+            command.header.channelID = a.channel;
+            command.header.reliableSequenceNumber = a.sequence;
+            enet_peer_queue_acknowledgement(peer, &command, a.sentTime);
+        }
+    heldAcks.clear();
+}
+
 EnetLink::EnetLink(EnetLinkOptions o) : options(std::move(o)), rng(options.seed | 1) {}
 
 EnetLink::~EnetLink() {
@@ -163,6 +282,8 @@ void EnetLink::StartUdp(const std::string& hostName, uint16_t port) {
     address.port = port;
     peer = enet_host_connect(host, &address, 2, kProtocolVersion);
     if (!peer) return Fail(ShutdownReason::Error);
+    peer->data = this;
+    host->intercept = InterceptAcks;
     enet_peer_timeout(peer, 0, options.timeoutMinMs, options.timeoutMaxMs);
     state = State::Connecting;
 }
@@ -309,9 +430,20 @@ void EnetLink::ReceiveEvents(int waitMs) {
     }
 }
 
-void EnetLink::BeginFrame(uint64_t, int64_t) { Service(0); }
+// The frame's first service takes in what came since the last frame and
+// would answer every reliable packet at once with a datagram of
+// acknowledgements alone; they wait instead for the end of the frame and
+// travel with what the frame sends (a frame's work, not its wait for the
+// display, is what they wait).
+void EnetLink::BeginFrame(uint64_t, int64_t) {
+    QueueHeldAcks();
+    holdingAcks = true;
+    Service(0);
+    holdingAcks = false;
+}
 
 void EnetLink::EndFrame() {
+    QueueHeldAcks();
     if (host && peer) enet_host_flush(host);
 }
 

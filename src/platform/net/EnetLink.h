@@ -10,6 +10,9 @@
 // take the values inline in the Hello instead (transport tests).
 // A lost connection reaches the runner as the service's own Refused or Kick
 // with the reason the server gave, or CloudTimeout.
+// The acknowledgements of the reliable packets taken in at the start of a
+// frame are held until its end and travel in the datagram the frame sends,
+// not in one of their own (HoldAcks, through the host's intercept hook).
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -73,6 +76,32 @@ void SendPoses(ENetPeer* peer, std::span<const uint8_t> poses);
 // (appended to both).
 void SplitPoses(const std::vector<uint8_t>& packet, std::vector<uint8_t>& reliable, std::vector<uint8_t>& poses);
 
+// An acknowledgement a link owes and sends with its frame's datagram.
+struct HeldAck {
+    uint8_t channel = 0;
+    uint16_t sequence = 0;  // host order
+    uint16_t sentTime = 0;  // the sender's, host order
+    bool operator==(const HeldAck&) const = default;
+};
+// The connection a datagram must come on for its acknowledgements to wait,
+// and the room the connection has for waiting data.
+struct AckHoldRules {
+    uint16_t peerId = 0;
+    uint8_t sessionId = 0;
+    uint32_t connectId = 0;
+    size_t channels = 0;
+    size_t maxPacketBytes = 0;
+    size_t roomBytes = 0;
+};
+// For an ENet datagram of this connection with its checksum right and only
+// commands that ENet takes in without fail (reliable, unreliable and
+// unsequenced sends with room for their data, acknowledgements and pings),
+// at least one a reliable send asking for an acknowledgement: appends the acknowledgement each reliable
+// send asks for to `held`, clears the requests and stamps the checksum
+// anew. Any other datagram is left as it is (false): ENet acknowledges what
+// it takes in of it itself.
+bool HoldReliableAcks(std::span<uint8_t> datagram, const AckHoldRules& rules, std::vector<HeldAck>& held);
+
 struct EnetLinkOptions {
     FrontDoorClientOptions frontDoor;  // where to get the ticket
     std::string appName;               // sent to the front door
@@ -124,8 +153,13 @@ public:
     };
     WireCount SentOnWire() const;
 
+    // Takes the acknowledgement requests out of the datagram the host has
+    // just read (see HoldReliableAcks); false leaves it to ENet as it came.
+    bool HoldAcks();
+
 private:
     enum class State { Idle, FrontDoor, Connecting, Connected, Closed };
+    void QueueHeldAcks();
     void StartUdp(const std::string& host, uint16_t port);
     void ReceiveEvents(int waitMs);
     void Fail(ShutdownReason reason);
@@ -144,6 +178,8 @@ private:
     std::deque<std::vector<uint8_t>> inbox;
     ChunkJoiner joiner{kMaxFrameBytes};
     std::vector<uint8_t> reliableOut, posesOut;  // SendNow's split, kept for their capacity
+    std::vector<HeldAck> heldAcks;
+    bool holdingAcks = false;  // BeginFrame's service is reading the socket
     bool answered = false;   // HelloAck or Refused seen
     bool finished = false;   // Refused or Kick seen: nothing more to tell
     bool refusedAddress = false;
