@@ -85,7 +85,8 @@ void ComponentLifecycle::RunUpdates(std::vector<Component*>& list, bool& sorted)
         sorted = true;
     }
     // The components lie all over the heap; in a big scene each one would
-    // be a cache miss in turn, so the walk asks for the ones a few places on.
+    // be a cache miss in turn, so the walk asks for the ones a few places on
+    // (the base and the first fields of the component's own type).
     constexpr size_t kAhead = 8;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
@@ -93,6 +94,7 @@ void ComponentLifecycle::RunUpdates(std::vector<Component*>& list, bool& sorted)
             const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + sizeof(Component));
         }
         Component* c = list[i];
         if (c->started && c->enableCalled && !c->dead) (c->*Hook)();

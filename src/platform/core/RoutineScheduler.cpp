@@ -48,6 +48,7 @@ RoutineState* RoutineScheduler::NewState() {
 void RoutineScheduler::FreeState(RoutineState* st) {
     st->id = 0;
     st->owner = nullptr;
+    st->leaf = {};
     st->until = nullptr;
     st->operation.reset();
     freeSlots.push_back(st->slot);
@@ -237,10 +238,15 @@ void RoutineScheduler::PrefetchAhead(size_t i) const {
     if (i + kStateAhead < n) __builtin_prefetch(scratchWaits[i + kStateAhead].st);
     if (i + kFrameAhead < n) {
         const RoutineState* st = scratchWaits[i + kFrameAhead].st;
-        __builtin_prefetch(st->leaf.address());
+        if (!st->owner) return;  // a free slot
+        const char* frame = static_cast<const char*>(st->leaf.address());
+        __builtin_prefetch(frame);
+        __builtin_prefetch(frame + 64);
+        // Its base, and the first fields of its own type, which follow.
         const char* owner = reinterpret_cast<const char*>(st->owner);
         __builtin_prefetch(owner);
         __builtin_prefetch(owner + 64);
+        __builtin_prefetch(owner + sizeof(Component));
     }
 }
 
