@@ -1,8 +1,8 @@
 #include "platform/core/ComponentLifecycle.h"
 
 #include <algorithm>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/core/World.h"
 
