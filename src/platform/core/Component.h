@@ -132,7 +132,7 @@ private:
     int executionOrder = 0;
     uint64_t creationSeq = 0;
     const ComponentType* type = nullptr;
-    std::vector<uint64_t> routines;
+    std::vector<RoutineHandle> routines;  // its running routines, in start order
 };
 
 // Which hooks a type overrides, so frame lists only hold components that

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/core/World.h"
 
@@ -83,8 +84,18 @@ void ComponentLifecycle::RunUpdates(std::vector<Component*>& list, bool& sorted)
                          [](Component* a, Component* b) { return a->executionOrder < b->executionOrder; });
         sorted = true;
     }
+    // The components lie all over the heap; in a big scene each one would
+    // be a cache miss in turn, so the walk asks for the ones a few places on
+    // (the base and the first fields of the component's own type).
+    constexpr size_t kAhead = 8;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + sizeof(Component));
+        }
         Component* c = list[i];
         if (c->started && c->enableCalled && !c->dead) (c->*Hook)();
     }
@@ -145,16 +156,23 @@ void ComponentLifecycle::TearDown(GameObject& obj) {
 void ComponentLifecycle::ProcessDestroyQueue() {
     if (destroyQueue.empty() && componentDestroyQueue.empty()) return;
     while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
-        auto objs = std::move(destroyQueue);
-        destroyQueue.clear();
-        auto comps = std::move(componentDestroyQueue);
-        componentDestroyQueue.clear();
+        // The queues trade places with spare lists, so both keep their
+        // capacity from frame to frame; teardown hooks may queue more (or
+        // run the queue themselves: that call finds no spare list).
+        std::vector<GameObject*> objs = std::exchange(spareObjects, {});
+        objs.swap(destroyQueue);
+        std::vector<Component*> comps = std::exchange(spareComponents, {});
+        comps.swap(componentDestroyQueue);
         for (Component* c : comps)
             if (!c->gameObject->dead) TearDown(*c);  // else it goes with its object
         for (GameObject* o : objs) TearDown(*o);
         for (Component* c : comps)
             if (!c->gameObject->dead) FreeComponent(c);
         for (GameObject* o : objs) FreeObject(o);
+        objs.clear();
+        spareObjects = std::move(objs);
+        comps.clear();
+        spareComponents = std::move(comps);
     }
     ScrubLists();
 }
@@ -197,10 +215,31 @@ void ComponentLifecycle::Discard(const std::vector<GameObject*>& made) {
     ScrubLists();
 }
 
+namespace {
+size_t GoneBit(const Component* c) {
+    const auto bits = reinterpret_cast<uintptr_t>(c);
+    return static_cast<size_t>((bits >> 4) ^ (bits >> 17));
+}
+}  // namespace
+
+bool ComponentLifecycle::Gone(const Component* c) const {
+    const size_t bit = GoneBit(c) % (goneFilter.size() * 64);
+    if (!(goneFilter[bit / 64] >> (bit % 64) & 1)) return false;
+    return std::binary_search(goneSorted.begin(), goneSorted.end(), c);
+}
+
 void ComponentLifecycle::ScrubLists() {
     if (freedComponents.empty() && freedObjects.empty()) return;
-    std::unordered_set<Component*> gone(freedComponents.begin(), freedComponents.end());
-    auto scrub = [&](std::vector<Component*>& v) { std::erase_if(v, [&](Component* c) { return gone.count(c) > 0; }); };
+    // The frame lists hold every component, the freed ones are few: a bit
+    // filter answers most of the lists at once, a sorted copy the rest.
+    goneSorted.assign(freedComponents.begin(), freedComponents.end());
+    std::sort(goneSorted.begin(), goneSorted.end());
+    goneFilter.assign(std::max<size_t>(64, goneSorted.size() / 4), 0);  // 16 bits a freed component
+    for (const Component* c : goneSorted) {
+        const size_t bit = GoneBit(c) % (goneFilter.size() * 64);
+        goneFilter[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    auto scrub = [&](std::vector<Component*>& v) { std::erase_if(v, [&](Component* c) { return Gone(c); }); };
     scrub(updateList);
     scrub(lateList);
     scrub(fixedList);

@@ -2,6 +2,7 @@
 // The lifecycle of components: the frame lists (start, update, late update,
 // fixed step) and the destroy queues, which run teardown hooks at the end of
 // each phase and free objects only once no list can still reach them.
+#include <cstdint>
 #include <vector>
 
 namespace plat {
@@ -49,6 +50,7 @@ private:
     void FreeObject(GameObject* obj);
     void FreeComponent(Component* c);
     void ScrubLists();
+    bool Gone(const Component* c) const;  // among the components ScrubLists frees
 
     World& world;
     std::vector<Component*> pendingStart;
@@ -58,6 +60,11 @@ private:
     std::vector<GameObject*> freedObjects;
     std::vector<GameObject*> destroyQueue;
     std::vector<Component*> componentDestroyQueue;
+    // Kept for their capacity from frame to frame.
+    std::vector<GameObject*> spareObjects;
+    std::vector<Component*> spareComponents;
+    std::vector<const Component*> goneSorted;
+    std::vector<uint64_t> goneFilter;
 };
 
 }  // namespace plat

@@ -135,6 +135,7 @@ private:
     bool built = false;  // false while the scene loader is still filling it
     SceneData* scene = nullptr;  // meaningful on roots
     uint64_t creationSeq = 0;
+    size_t ownerSlot = 0;  // its place in the scene graph's list of owned objects
     std::vector<std::unique_ptr<Component>> components;
     struct Lookup {
         const void* key;

@@ -32,26 +32,33 @@ public:
     virtual bool IsDone() const = 0;
 };
 
-struct RoutineState {
+// One running routine. The scheduler keeps these in stable storage and reads
+// the first cache line on every resume, so the fields a resume needs come
+// first and the ones only polled waits use come last.
+struct alignas(64) RoutineState {
     World* world = nullptr;
     Component* owner = nullptr;
-    uint64_t id = 0;
+    uint64_t id = 0;  // 0: the slot is free
     std::coroutine_handle<> top;
     std::coroutine_handle<> leaf;  // the innermost suspended coroutine
-    WaitKind kind = WaitKind::None;
     int64_t dueUs = 0;        // for Seconds / Realtime
     uint64_t dueFrame = 0;    // for NextFrame / EndOfFrame
-    std::function<bool()> until;
-    std::shared_ptr<const AsyncOperation> operation;
+    WaitKind kind = WaitKind::None;
     bool running = false;
     bool finished = false;
     bool stopRequested = false;
     bool failed = false;
+    // Until / Operation only.
+    std::function<bool()> until;
+    std::shared_ptr<const AsyncOperation> operation;
+    uint32_t slot = 0;  // its place in the scheduler's storage
 };
 
-// Registers the current coroutine's wait with its world's scheduler.
-void SuspendRoutine(RoutineState* state, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
-                    std::function<bool()> until, std::shared_ptr<const AsyncOperation> op);
+// Registers the current coroutine's wait with its world's scheduler: a
+// timed or frame wait, or a polled one (a condition or an operation).
+void SuspendRoutine(RoutineState* state, std::coroutine_handle<> leaf, WaitKind kind, double seconds);
+void SuspendRoutinePolled(RoutineState* state, std::coroutine_handle<> leaf, WaitKind kind,
+                          std::function<bool()> until, std::shared_ptr<const AsyncOperation> op);
 void ReportRoutineFailure(RoutineState* state);
 
 struct PromiseBase {
@@ -152,15 +159,28 @@ inline Task<void> TaskPromise<void>::get_return_object() {
     return Task<void>(std::coroutine_handle<TaskPromise<void>>::from_promise(*this));
 }
 
-struct WaitAwaiterBase {
+// Timed and frame waits: small, since the awaiter lives in the frame of
+// every routine that waits.
+struct PlainWaitAwaiter {
     WaitKind kind;
     double seconds = 0;
+
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        SuspendRoutine(h.promise().state, h, kind, seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+struct PolledWaitAwaiterBase {
+    WaitKind kind;
     std::function<bool()> until;
     std::shared_ptr<const AsyncOperation> op;
 
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
-        SuspendRoutine(h.promise().state, h, kind, seconds, std::move(until), std::move(op));
+        SuspendRoutinePolled(h.promise().state, h, kind, std::move(until), std::move(op));
     }
     void await_resume() const noexcept {}
 };
@@ -170,63 +190,43 @@ struct WaitAwaiterBase {
 // reached the await time plus `seconds` (the next frame when seconds <= 0).
 struct WaitSeconds {
     float seconds = 0;
-    auto operator co_await() const {
-        struct A : detail::WaitAwaiterBase {
-            bool await_ready() const noexcept { return false; }
-        };
-        return A{{WaitKind::Seconds, seconds, {}, {}}};
-    }
+    detail::PlainWaitAwaiter operator co_await() const { return {WaitKind::Seconds, seconds}; }
 };
 
 // The same on the unscaled clock.
 struct WaitRealtime {
     float seconds = 0;
-    auto operator co_await() const {
-        struct A : detail::WaitAwaiterBase {
-            bool await_ready() const noexcept { return false; }
-        };
-        return A{{WaitKind::Realtime, seconds, {}, {}}};
-    }
+    detail::PlainWaitAwaiter operator co_await() const { return {WaitKind::Realtime, seconds}; }
 };
 
 // Resumes in the routines phase of the next frame.
 struct NextFrame {
-    auto operator co_await() const {
-        struct A : detail::WaitAwaiterBase {
-            bool await_ready() const noexcept { return false; }
-        };
-        return A{{WaitKind::NextFrame, 0, {}, {}}};
-    }
+    detail::PlainWaitAwaiter operator co_await() const { return {WaitKind::NextFrame, 0}; }
 };
 
 // Resumes at the end of this frame (of the next one when awaited there).
 struct EndOfFrame {
-    auto operator co_await() const {
-        struct A : detail::WaitAwaiterBase {
-            bool await_ready() const noexcept { return false; }
-        };
-        return A{{WaitKind::EndOfFrame, 0, {}, {}}};
-    }
+    detail::PlainWaitAwaiter operator co_await() const { return {WaitKind::EndOfFrame, 0}; }
 };
 
 // Checked at once, then once a frame in the routines phase.
 struct Until {
     std::function<bool()> condition;
     auto operator co_await() const {
-        struct A : detail::WaitAwaiterBase {
+        struct A : detail::PolledWaitAwaiterBase {
             bool await_ready() const { return until && until(); }
         };
-        return A{{WaitKind::Until, 0, condition, {}}};
+        return A{{WaitKind::Until, condition, {}}};
     }
 };
 
 // Awaits any operation; resumes in the routines phase of the frame in which
 // it is seen done.
 inline auto WaitFor(std::shared_ptr<const AsyncOperation> op) {
-    struct A : detail::WaitAwaiterBase {
+    struct A : detail::PolledWaitAwaiterBase {
         bool await_ready() const { return !op || op->IsDone(); }
     };
-    return A{{WaitKind::Operation, 0, {}, std::move(op)}};
+    return A{{WaitKind::Operation, {}, std::move(op)}};
 }
 
 // A value that arrives later, set by the platform (session start, scene load).
@@ -241,12 +241,12 @@ public:
     const T& Value() const { return *shared->value; }
 
     auto operator co_await() const {
-        struct A : detail::WaitAwaiterBase {
+        struct A : detail::PolledWaitAwaiterBase {
             std::shared_ptr<const State> s;
             bool await_ready() const { return s->value.has_value(); }
             T await_resume() const { return *s->value; }
         };
-        A a{{WaitKind::Operation, 0, {}, shared}, shared};
+        A a{{WaitKind::Operation, {}, shared}, shared};
         return a;
     }
 
@@ -259,7 +259,8 @@ private:
 };
 
 struct RoutineHandle {
-    uint64_t id = 0;
+    uint64_t id = 0;    // start order; 0: none
+    uint32_t slot = 0;  // where the scheduler keeps its state
     explicit operator bool() const { return id != 0; }
     bool operator==(const RoutineHandle&) const = default;
 };

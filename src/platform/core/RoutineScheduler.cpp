@@ -27,6 +27,39 @@ RoutineHandle Component::InvokeAfter(float seconds, std::function<void()> action
 
 RoutineScheduler::RoutineScheduler(World& w) : world(w) {}
 
+// ---------------------------------------------------------------------------
+// Starting and ending
+
+RoutineState* RoutineScheduler::NewState() {
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(states.size());
+        states.emplace_back();
+    }
+    RoutineState* st = &states[slot];
+    *st = RoutineState{};
+    st->slot = slot;
+    return st;
+}
+
+void RoutineScheduler::FreeState(RoutineState* st) {
+    st->id = 0;
+    st->owner = nullptr;
+    st->leaf = {};
+    st->until = nullptr;
+    st->operation.reset();
+    freeSlots.push_back(st->slot);
+}
+
+RoutineState* RoutineScheduler::Find(RoutineHandle h) {
+    if (!h || h.slot >= states.size()) return nullptr;
+    RoutineState* st = &states[h.slot];
+    return st->id == h.id ? st : nullptr;
+}
+
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.Valid()) return {};
     if (owner.IsDead() || !owner.gameObject || !owner.gameObject->ActiveInHierarchy()) {
@@ -34,20 +67,18 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
                              (owner.gameObject ? owner.gameObject->Name() : std::string("?")) + "' is inactive!");
         return {};
     }
-    auto st = std::make_unique<RoutineState>();
+    RoutineState* st = NewState();
     st->world = &world;
     st->owner = &owner;
     st->id = ++nextId;
     auto h = routine.Release();
-    h.promise().state = st.get();
+    h.promise().state = st;
     st->top = h;
     st->leaf = h;
-    RoutineState* raw = st.get();
-    owner.routines.push_back(raw->id);
-    routines.emplace(raw->id, std::move(st));
+    const RoutineHandle handle{st->id, st->slot};
+    owner.routines.push_back(handle);
     ++count;
-    RoutineHandle handle{raw->id};
-    Resume(raw);
+    Resume(st);
     return handle;
 }
 
@@ -64,42 +95,47 @@ void RoutineScheduler::Finish(RoutineState* st) {
         st->stopRequested = true;
         return;
     }
-    uint64_t id = st->id;
+    const uint64_t id = st->id;
     if (st->kind == WaitKind::Seconds || st->kind == WaitKind::Realtime) ++staleTimers;  // stopped while it waited
     auto top = st->top;
     st->top = {};
-    if (st->owner) std::erase(st->owner->routines, id);
-    auto node = routines.extract(id);
+    if (st->owner) std::erase_if(st->owner->routines, [id](RoutineHandle h) { return h.id == id; });
+    st->id = 0;  // its wait entries read stale from here on
     --count;
+    // The frame's locals may start or stop routines as they go, so the slot
+    // is given back only after them.
     if (top) top.destroy();
+    FreeState(st);
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
-    auto it = routines.find(h.id);
-    if (it == routines.end()) return;
-    Finish(it->second.get());
+    if (RoutineState* st = Find(h)) Finish(st);
 }
 
 void RoutineScheduler::StopAllOf(Component& owner) {
     if (owner.routines.empty()) return;
-    auto ids = owner.routines;
-    for (auto id : ids) Stop(RoutineHandle{id});
+    auto handles = owner.routines;
+    for (RoutineHandle h : handles) Stop(h);
 }
 
 void RoutineScheduler::StopAll() {
-    std::vector<uint64_t> ids;
-    for (auto& [id, st] : routines) ids.push_back(id);
-    for (auto id : ids) Stop(RoutineHandle{id});
+    std::vector<RoutineHandle> live;
+    for (const RoutineState& st : states)
+        if (st.id != 0) live.push_back({st.id, st.slot});
+    std::sort(live.begin(), live.end(), [](RoutineHandle a, RoutineHandle b) { return a.id < b.id; });
+    for (RoutineHandle h : live) Stop(h);
 }
 
-void RoutineScheduler::Suspend(RoutineState* st, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
-                               std::function<bool()> until, std::shared_ptr<const AsyncOperation> op) {
+// ---------------------------------------------------------------------------
+// Parking
+
+void RoutineScheduler::Suspend(RoutineState* st, std::coroutine_handle<> leaf, WaitKind kind, double seconds) {
     const Time& time = world.GetTime();
     st->leaf = leaf;
     st->kind = kind;
     st->dueFrame = time.FrameCount() + 1;
     auto pushTimer = [&](TimerHeap& heap) {
-        heap.push_back({st->dueUs, st->id});
+        heap.push_back({st->dueUs, st->id, st});
         std::push_heap(heap.begin(), heap.end(), std::greater<>{});
     };
     switch (kind) {
@@ -113,20 +149,25 @@ void RoutineScheduler::Suspend(RoutineState* st, std::coroutine_handle<> leaf, W
             return;
         case WaitKind::EndOfFrame:
             st->dueFrame = world.Phase() == FramePhase::EndOfFrame ? time.FrameCount() + 1 : time.FrameCount();
-            endOfFrameWaits.push_back(st->id);
+            endOfFrameWaits.push_back({st, st->id, st->dueFrame});
             return;
-        case WaitKind::NextFrame: nextFrameWaits.push_back(st->id); return;
-        case WaitKind::Until: st->until = std::move(until); break;
-        case WaitKind::Operation: st->operation = std::move(op); break;
-        default: break;
+        case WaitKind::NextFrame: nextFrameWaits.push_back({st, st->id, st->dueFrame}); return;
+        default: polledWaits.push_back({st, st->id, st->dueFrame}); return;
     }
-    polledWaits.push_back(st->id);
 }
 
-RoutineState* RoutineScheduler::Parked(uint64_t id) const {
-    auto it = routines.find(id);
-    return it == routines.end() ? nullptr : it->second.get();
+void RoutineScheduler::SuspendPolled(RoutineState* st, std::coroutine_handle<> leaf, WaitKind kind,
+                                     std::function<bool()> until, std::shared_ptr<const AsyncOperation> op) {
+    st->leaf = leaf;
+    st->kind = kind;
+    st->dueFrame = world.GetTime().FrameCount() + 1;
+    if (kind == WaitKind::Until) st->until = std::move(until);
+    else st->operation = std::move(op);
+    polledWaits.push_back({st, st->id, st->dueFrame});
 }
+
+// ---------------------------------------------------------------------------
+// Resuming
 
 void RoutineScheduler::TakeExpired(TimerHeap& heap, int64_t nowUs, bool scaled, std::vector<Due>& out) {
     const Time& time = world.GetTime();
@@ -136,13 +177,12 @@ void RoutineScheduler::TakeExpired(TimerHeap& heap, int64_t nowUs, bool scaled, 
         std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
         Due d = heap.back();
         heap.pop_back();
-        RoutineState* st = Parked(d.id);
-        if (!st) {  // stopped while it waited
+        if (d.st->id != d.id) {  // stopped while it waited
             if (staleTimers > 0) --staleTimers;
             continue;
         }
-        if (time.FrameCount() < st->dueFrame) later.push_back(d);
-        else out.push_back({scaled ? d.key : time.TimeUs(), d.id});
+        if (time.FrameCount() < d.st->dueFrame) later.push_back(d);
+        else out.push_back({scaled ? d.key : time.TimeUs(), d.id, d.st});
     }
     for (const Due& d : later) {
         heap.push_back(d);
@@ -156,55 +196,99 @@ void RoutineScheduler::DropStaleTimers() {
     const size_t timers = scaledTimers.size() + realTimers.size();
     if (staleTimers < 64 || staleTimers * 2 < timers) return;
     for (TimerHeap* heap : {&scaledTimers, &realTimers}) {
-        std::erase_if(*heap, [this](const Due& d) { return Parked(d.id) == nullptr; });
+        std::erase_if(*heap, [](const Due& d) { return d.st->id != d.id; });
         std::make_heap(heap->begin(), heap->end(), std::greater<>{});
     }
     staleTimers = 0;
 }
 
-void RoutineScheduler::TakeFrameWaits(std::vector<uint64_t>& list, std::vector<Due>& out) {
-    const Time& time = world.GetTime();
-    const size_t first = out.size();
-    size_t kept = 0;
-    for (uint64_t id : list) {
-        RoutineState* st = Parked(id);
-        if (!st) continue;  // stopped while it waited
-        if (time.FrameCount() >= st->dueFrame) out.push_back({time.TimeUs(), id});
-        else list[kept++] = id;  // parked this frame: due from the next one
+void RoutineScheduler::TakeReadyPolled(int64_t nowUs, std::vector<Due>& out) {
+    // A condition may start a routine that waits on one too: it is asked
+    // from the next frame on.
+    scratchPolled.clear();
+    scratchPolled.swap(polledWaits);
+    for (const Waiter& w : scratchPolled) {
+        if (!w.Live()) continue;
+        const RoutineState* st = w.st;
+        const bool ready = st->kind == WaitKind::Until ? (!st->until || st->until())
+                                                        : (!st->operation || st->operation->IsDone());
+        if (ready) out.push_back({nowUs, w.id, w.st});
+        else polledWaits.push_back(w);
     }
-    list.resize(kept);
+}
+
+void RoutineScheduler::ResumeIfLive(const Due& d) {
+    RoutineState* st = d.st;
+    if (st->id != d.id) return;  // stopped by a routine resumed before it
+    if (st->kind == WaitKind::Until || st->kind == WaitKind::Operation) {
+        st->until = nullptr;
+        st->operation.reset();
+    }
+    Resume(st);
+}
+
+// A frame list is walked in start order, which is not the order the states,
+// frames and owners lie in memory; in a big scene each resume would wait
+// on several cache misses in turn. The walk asks for them ahead: the state
+// of a routine a few places on first, then, once that has arrived, the
+// frame and the owner it points at.
+void RoutineScheduler::PrefetchAhead(size_t i) const {
+    constexpr size_t kStateAhead = 16, kFrameAhead = 8;
+    const size_t n = scratchWaits.size();
+    if (i + kStateAhead < n) __builtin_prefetch(scratchWaits[i + kStateAhead].st);
+    if (i + kFrameAhead < n) {
+        const RoutineState* st = scratchWaits[i + kFrameAhead].st;
+        if (!st->owner) return;  // a free slot
+        const char* frame = static_cast<const char*>(st->leaf.address());
+        __builtin_prefetch(frame);
+        __builtin_prefetch(frame + 64);
+        // Its base, and the first fields of its own type, which follow.
+        const char* owner = reinterpret_cast<const char*>(st->owner);
+        __builtin_prefetch(owner);
+        __builtin_prefetch(owner + 64);
+        __builtin_prefetch(owner + sizeof(Component));
+    }
+}
+
+void RoutineScheduler::ResumeFrameWaits(std::vector<Waiter>& list, const std::vector<Due>& early) {
+    const uint64_t frame = world.GetTime().FrameCount();
+    const int64_t now = world.GetTime().TimeUs();
+    scratchWaits.clear();
+    scratchWaits.swap(list);
     // Routines resumed in start order park again in that order, so the list
     // is almost always sorted already; one that changed its kind of wait
     // costs a sort in that frame only.
-    auto from = out.begin() + static_cast<std::ptrdiff_t>(first);
-    if (!std::is_sorted(from, out.end())) std::sort(from, out.end());
-}
-
-void RoutineScheduler::ResumeInOrder(const std::vector<Due>& due, std::vector<uint64_t>& list) {
-    // What stays parked (parked this frame, by new routines: the newest ids)
-    // goes after what the resumed routines park, so the list stays sorted.
-    scratchIds.clear();
-    scratchIds.swap(list);
-    for (const Due& d : due) {
-        RoutineState* st = Parked(d.id);
-        if (!st) continue;  // stopped by a routine resumed before it
-        st->until = nullptr;
-        st->operation.reset();
-        Resume(st);
+    auto byId = [](const Waiter& a, const Waiter& b) { return a.id < b.id; };
+    if (!std::is_sorted(scratchWaits.begin(), scratchWaits.end(), byId))
+        std::sort(scratchWaits.begin(), scratchWaits.end(), byId);
+    stayWaits.clear();
+    size_t next = 0;  // into early
+    const size_t n = scratchWaits.size();
+    for (size_t i = 0; i < n; ++i) {
+        PrefetchAhead(i);
+        const Waiter& w = scratchWaits[i];
+        if (w.dueFrame > frame) {  // parked this frame: due from the next one
+            stayWaits.push_back(w);
+            continue;
+        }
+        const Due d{now, w.id, w.st};
+        while (next < early.size() && early[next] < d) ResumeIfLive(early[next++]);
+        ResumeIfLive(d);
     }
-    list.insert(list.end(), scratchIds.begin(), scratchIds.end());
+    while (next < early.size()) ResumeIfLive(early[next++]);
+    // What stays parked (new routines: the newest ids) goes after what the
+    // resumed routines parked, so the list stays sorted.
+    list.insert(list.end(), stayWaits.begin(), stayWaits.end());
 }
 
 void RoutineScheduler::ResumeDue(bool endOfFrame) {
-    const Time& time = world.GetTime();
-    const int64_t now = time.TimeUs();
-    std::vector<Due>& due = dueMerged;
-    due.clear();
+    dueEarly.clear();
     if (endOfFrame) {
-        TakeFrameWaits(endOfFrameWaits, due);
-        ResumeInOrder(due, endOfFrameWaits);
+        ResumeFrameWaits(endOfFrameWaits, dueEarly);
         return;
     }
+    const Time& time = world.GetTime();
+    const int64_t now = time.TimeUs();
     DropStaleTimers();
     // Timers due before this frame's time come first, by due time; the rest
     // of what is due shares the frame's time and goes by start order.
@@ -212,31 +296,21 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
     TakeExpired(scaledTimers, now, true, dueTimed);
     dueAtNow.clear();
     TakeExpired(realTimers, time.UnscaledTimeUs(), false, dueAtNow);
-    // A condition may start a routine that waits on one too: it is asked
-    // from the next frame on.
-    std::vector<uint64_t> polled;
-    polled.swap(polledWaits);
-    for (uint64_t id : polled) {
-        RoutineState* st = Parked(id);
-        if (!st) continue;
-        bool ready = st->kind == WaitKind::Until ? (!st->until || st->until())
-                                                  : (!st->operation || st->operation->IsDone());
-        if (ready) dueAtNow.push_back({now, id});
-        else polledWaits.push_back(id);
-    }
+    TakeReadyPolled(now, dueAtNow);
     std::sort(dueAtNow.begin(), dueAtNow.end());  // the few polled and real-time ones
-    dueFrame.clear();
-    TakeFrameWaits(nextFrameWaits, dueFrame);
-    dueRest.clear();
-    std::merge(dueAtNow.begin(), dueAtNow.end(), dueFrame.begin(), dueFrame.end(), std::back_inserter(dueRest));
-    std::merge(dueTimed.begin(), dueTimed.end(), dueRest.begin(), dueRest.end(), std::back_inserter(due));
-    ResumeInOrder(due, nextFrameWaits);
+    std::merge(dueTimed.begin(), dueTimed.end(), dueAtNow.begin(), dueAtNow.end(), std::back_inserter(dueEarly));
+    ResumeFrameWaits(nextFrameWaits, dueEarly);
 }
 
-void SuspendRoutine(RoutineState* state, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
-                    std::function<bool()> until, std::shared_ptr<const AsyncOperation> op) {
+void SuspendRoutine(RoutineState* state, std::coroutine_handle<> leaf, WaitKind kind, double seconds) {
     if (!state || !state->world) return;
-    state->world->Routines().Suspend(state, leaf, kind, seconds, std::move(until), std::move(op));
+    state->world->Routines().Suspend(state, leaf, kind, seconds);
+}
+
+void SuspendRoutinePolled(RoutineState* state, std::coroutine_handle<> leaf, WaitKind kind,
+                          std::function<bool()> until, std::shared_ptr<const AsyncOperation> op) {
+    if (!state || !state->world) return;
+    state->world->Routines().SuspendPolled(state, leaf, kind, std::move(until), std::move(op));
 }
 
 void ReportRoutineFailure(RoutineState* state) {

@@ -40,7 +40,8 @@ GameObject* SceneGraph::NewObject(std::string name) {
     obj->name = std::move(name);
     obj->transform.gameObject = obj;
     obj->creationSeq = NextSeq();
-    objects.emplace(obj, std::move(owned));
+    obj->ownerSlot = objects.size();
+    objects.push_back(std::move(owned));
     return obj;
 }
 
@@ -58,10 +59,15 @@ GameObject* SceneGraph::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void SceneGraph::Release(GameObject* obj) {
-    auto it = objects.find(obj);
-    if (it == objects.end()) return;
-    it->second.release();
-    objects.erase(it);
+    // The last one takes the freed place: no search, no shifting.
+    const size_t slot = obj->ownerSlot;
+    if (slot >= objects.size() || objects[slot].get() != obj) return;
+    objects[slot].release();
+    if (slot + 1 < objects.size()) {
+        objects[slot] = std::move(objects.back());
+        objects[slot]->ownerSlot = slot;
+    }
+    objects.pop_back();
 }
 
 void SceneGraph::AddRoot(GameObject& obj, SceneData& scene) {

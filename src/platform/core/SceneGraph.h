@@ -90,7 +90,7 @@ private:
     World& world;
     HandleTable handles;
     uint64_t seq = 0;
-    std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects;  // owner of every object
+    std::vector<std::unique_ptr<GameObject>> objects;  // owner of every object, each knowing its place
     int nextSceneHandle = 1;
     std::unique_ptr<SceneData> activeScene;
     std::unique_ptr<SceneData> persistentScene;

@@ -133,6 +133,61 @@ TEST_F(LifecycleTest, ObjectMadeDuringUpdateStartsBeforeItsFirstLateUpdate) {
     EXPECT_EQ(*(it + 1), "child:late");
 }
 
+// Destroys during the updates of a big scene: every third object destroys
+// itself in its own update, every fifth the one after it (which then must not
+// update), every seventh makes a new one. The frame after, the survivors
+// update in creation order and the new ones after them, and every destroyed
+// component went exactly once.
+TEST_F(LifecycleTest, DestroysDuringUpdatesKeepTheOrderOfTheRest) {
+    struct Scene {
+        std::vector<int> order, destroyed;
+        std::vector<GameObject*> objects;
+        bool churn = false;
+    };
+    struct Churner : Component {
+        int index = 0;
+        Scene* scene = nullptr;
+        void OnUpdate() override {
+            scene->order.push_back(index);
+            if (!scene->churn || index >= 1000) return;
+            if (index % 3 == 0) Destroy(gameObject);
+            if (index % 5 == 0 && index + 1 < static_cast<int>(scene->objects.size()))
+                Destroy(scene->objects[index + 1]);
+            if (index % 7 == 0) Make(GetWorld(), *scene, 1000 + index);
+        }
+        void OnDestroy() override { scene->destroyed.push_back(index); }
+        static void Make(World& world, Scene& scene, int index) {
+            auto* c = world.CreateGameObject("churner")->AddComponent<Churner>();
+            c->index = index;
+            c->scene = &scene;
+            scene.objects.push_back(c->gameObject);
+        }
+    };
+    constexpr int kCount = 300;
+    Scene scene;
+    for (int i = 0; i < kCount; ++i) Churner::Make(*world, scene, i);
+    world->Step(1);
+    scene.churn = true;
+    scene.order.clear();
+    world->Step(1);
+    std::vector<int> firstFrame, survivors, gone;
+    for (int i = 0; i < kCount; ++i) {
+        const bool killedBefore = i > 0 && (i - 1) % 5 == 0;
+        if (!killedBefore) firstFrame.push_back(i);
+        if (killedBefore || i % 3 == 0) gone.push_back(i);
+        else survivors.push_back(i);
+    }
+    for (int i = 0; i < kCount; ++i)
+        if (i % 7 == 0 && !(i > 0 && (i - 1) % 5 == 0)) survivors.push_back(1000 + i);
+    EXPECT_EQ(scene.order, firstFrame);
+    EXPECT_EQ(scene.destroyed, gone);  // torn down in the order they were destroyed
+    scene.churn = false;
+    scene.order.clear();
+    world->Step(1);
+    EXPECT_EQ(scene.order, survivors);
+    world.reset();  // the rest go before the scene they write to
+}
+
 TEST_F(LifecycleTest, DisablingAComponentKeepsItsObjectsOtherHooks) {
     Probe* p = Make("a");
     world->Step(1);

@@ -233,3 +233,80 @@ TEST_F(RoutineTest, DueRoutinesResumeByDueTimeThenStartOrder) {
     world->Step(1);
     EXPECT_EQ(t->log, (std::vector<std::string>{"A", "late next", "early next", "B"}));
 }
+
+// A routine stopped while it waits never resumes, whatever it waited on,
+// and the one started next in the same frame (which takes over the stopped
+// one's storage) runs on its own wait; the stopped one's handle no longer
+// reaches anything.
+TEST_F(RoutineTest, AStoppedRoutinesPlaceServesTheNextOneForEveryKindOfWait) {
+    struct Waiter : Component {
+        std::vector<std::string> log;
+        Routine Wait(std::string name, WaitKind kind) {
+            for (int i = 0; i < 3; ++i) {
+                switch (kind) {
+                    case WaitKind::NextFrame: co_await NextFrame{}; break;
+                    case WaitKind::EndOfFrame: co_await EndOfFrame{}; break;
+                    case WaitKind::Seconds: co_await WaitSeconds{0}; break;
+                    case WaitKind::Realtime: co_await WaitRealtime{0}; break;
+                    default: co_await Until{[asked = 0]() mutable { return asked++ > 0; }}; break;
+                }
+                log.push_back(name + std::to_string(GetWorld().GetTime().FrameCount()));
+            }
+        }
+    };
+    for (WaitKind kind : {WaitKind::NextFrame, WaitKind::EndOfFrame, WaitKind::Seconds, WaitKind::Realtime,
+                          WaitKind::Until}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        auto* w = world->CreateGameObject("waiter")->AddComponent<Waiter>();
+        RoutineHandle first = w->StartRoutine(w->Wait("a", kind));
+        world->Step(1);
+        w->StopRoutine(first);
+        RoutineHandle second = w->StartRoutine(w->Wait("b", kind));
+        w->StopRoutine(first);  // already stopped: must not end the new one
+        EXPECT_NE(first, second);
+        world->Step(3);
+        const uint64_t f = world->GetTime().FrameCount() - 3;
+        EXPECT_EQ(w->log, (std::vector<std::string>{"a" + std::to_string(f), "b" + std::to_string(f + 1),
+                                                    "b" + std::to_string(f + 2), "b" + std::to_string(f + 3)}));
+        EXPECT_EQ(world->RunningRoutineCount(), 0u);
+        world->Destroy(w->gameObject);
+    }
+}
+
+// Starts and stops inside one frame: a routine stopped by one resumed
+// before it in the same pass does not run, nor one started and stopped
+// within the updates; a routine started by a resumed one waits for the
+// next frame.
+TEST_F(RoutineTest, RoutinesStartedAndStoppedWithinOneFrame) {
+    struct Pair : Component {
+        std::vector<std::string> log;
+        RoutineHandle victim, late;
+        bool startAndStop = false;
+        Routine Killer() {
+            co_await NextFrame{};
+            log.push_back("killer");
+            StopRoutine(victim);
+            late = StartRoutine(Named("late"));
+        }
+        Routine Named(std::string name) {
+            for (;;) {
+                co_await NextFrame{};
+                log.push_back(name);
+            }
+        }
+        void OnUpdate() override {
+            if (!startAndStop) return;
+            startAndStop = false;
+            StopRoutine(StartRoutine(Named("brief")));
+        }
+    };
+    auto* p = world->CreateGameObject("pair")->AddComponent<Pair>();
+    p->StartRoutine(p->Killer());
+    p->victim = p->StartRoutine(p->Named("victim"));
+    world->Step(1);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"killer"}));
+    p->startAndStop = true;
+    world->Step(2);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"killer", "late", "late"}));
+    EXPECT_EQ(world->RunningRoutineCount(), 1u);
+}
