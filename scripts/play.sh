@@ -51,5 +51,7 @@ cat > "$serverSettings" <<JSON
 JSON
 build/release/vayle-sessionserver --settings "$serverSettings" &
 server=$!
+# The client keeps its preferences and saved login in the same folder, so
+# copies side by side do not share keys, language or login.
 build/release/vayle --settings "$deployment" --session-server "127.0.0.1:$frontDoor" --session-ca "$devcert/cert.pem" \
-  --chat-server "127.0.0.1:$chatPort" "$@"
+  --chat-server "127.0.0.1:$chatPort" --data "$data" "$@"
