@@ -20,6 +20,8 @@
 #include "platform/render/Light.h"
 #include "support/GameUi.h"
 #include "game/core/LangStrings.h"
+#include "game/core/UIStuff.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -131,6 +133,13 @@ TEST_F(CarPeers, TheDriversPeerTakesTheCarAndThePassengerSeesItMove) {
     Seconds(1.5);
     driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::W, false); });
     float riderSpeed = rider.In([&] { return CarItem(rider, car)->carSpeed.Get(); });
+    // The rider's HUD shows the speed in km/h.
+    const std::string shown = rider.In([&] {
+        plat::ui::Text* speedometer = game::UIStuff::Get().speedometer.Get();
+        return speedometer && speedometer->gameObject->ActiveInHierarchy() ? speedometer->text : std::string("<hidden>");
+    });
+    ASSERT_TRUE(shown.ends_with(" KM/H")) << shown;
+    EXPECT_GT(std::stof(shown), 5.0f) << shown;
     driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::Space, true); });
     Seconds(2.5);
     driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::Space, false); });
@@ -147,6 +156,7 @@ TEST_F(CarPeers, TheDriversPeerTakesTheCarAndThePassengerSeesItMove) {
     Seconds(1.5);
     EXPECT_EQ(Seat(rider), "");
     rider.In([&] {
+        EXPECT_FALSE(game::UIStuff::Get().speedometer->gameObject->ActiveSelf()) << "no speed on foot";
         Player* me = rider.Mine();
         EXPECT_EQ(me->GetTransform().Parent(), CommonVars::Get().playersParent.Get());
         EXPECT_FLOAT_EQ(me->hp.Get(), 100.0f);
