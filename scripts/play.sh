@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds (release) and starts the game against a local web backend
 # and a local session server.
+#
+# Driving it with xdotool under Xvfb (no window manager): keys go to the
+# window that holds the X input focus, and a client's window takes it when it
+# appears, so with a second client give it back to the one you drive first.
+# Hold keys rather than tapping them: movement reads the key while it is down.
+#   id=$(xdotool search --name '^Vayle$' | head -1)   # the first client
+#   xdotool windowraise "$id" windowfocus --sync "$id"
+#   xdotool keydown w; sleep 2; xdotool keyup w
+# Clicks go to the window under the pointer (the one raised last).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -51,5 +60,7 @@ cat > "$serverSettings" <<JSON
 JSON
 build/release/vayle-sessionserver --settings "$serverSettings" &
 server=$!
+# The client keeps its preferences and saved login in the same folder, so
+# copies side by side do not share keys, language or login.
 build/release/vayle --settings "$deployment" --session-server "127.0.0.1:$frontDoor" --session-ca "$devcert/cert.pem" \
-  --chat-server "127.0.0.1:$chatPort" "$@"
+  --chat-server "127.0.0.1:$chatPort" --data "$data" "$@"

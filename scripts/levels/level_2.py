@@ -45,7 +45,8 @@ def build():
 
     plan = lvl.plan(PLAN, cell=2.0)
     w, d = plan.size()
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05)
+    # The spawns stand in the one-cell middle tunnel: face along it, east, not into its wall.
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=90)
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     # Wall items hang on the north wall of the long middle tunnel, between its openings.
     wall_points = lvl.points("Item Wall Spawn Points", "Wall Point",

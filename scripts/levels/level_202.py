@@ -45,7 +45,8 @@ def build():
                                emission=(0.75, 0.88, 1.0))
 
     plan = lvl.plan(PLAN, cell=2.0)
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05)
+    # Face down the hall between the column rows, not into the next column.
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=90)
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     wall_points = lvl.points("Item Wall Spawn Points", "Wall Point",
                              [(x, 1.2, z + 0.85) for x, z in plan.at("W")], rot_y=180)

@@ -11,18 +11,19 @@ from scene import Level, mesh, spawner
 
 NAME = "Level Fun =)"
 
-# 2 m cells; north is up. S spawn, i item, w wander, E monster point (also wandered to),
+# 2 m cells; north is up. S spawn, i item, w wander, E monster point (also wandered to; in the
+# stage room, out of sight of the spawns, so the hosts do not fall on a player as the round starts),
 # T party table, L light, D the exit door (against the north wall), N the no-clip point
 # (against the north wall).
 PLAN = """
 ###################
 #N.#.....D.....#.i#
-#..#...........#..#
+#..#.E.......E.#..#
 #i.#....L...L..#..#
 ##.######.######.##
 #L.i....L....i..L.#
 #..T...T...T...T..#
-#....E.w.....w.E..#
+#......w.....w....#
 #i.......SS......i#
 #..T...T.SS.T...T.#
 #....w.......w....#

@@ -530,11 +530,16 @@ plat::Routine Player::DespawnAfter2Or4Seconds(bool four) {
 void Player::UpdateFallbackListener(plat::World& world, const Player* leaving) {
     plat::GameObject* fallback = world.Find(kFallbackCamera);
     if (!fallback) return;
+    // The local player hears through its own camera (hidden or not: a car
+    // camera may have taken over) or through a live car camera. A leaving
+    // player's ear goes quiet first, so that the fallback never listens
+    // beside it.
     bool playerHears = false;
     for (auto* listener : world.FindObjectsOfType<plat::AudioListener>()) {
-        if (!listener->Enabled()) continue;
+        if (!listener->Enabled() || listener->gameObject == fallback) continue;
         auto* owner = listener->gameObject->GetComponentInParent<Player>(true);
-        if (owner && owner != leaving && owner->IsLocalPlayer()) playerHears = true;
+        if (owner && owner == leaving) listener->SetEnabled(false);
+        else if (owner ? owner->IsLocalPlayer() : listener->IsActiveAndEnabled()) playerHears = true;
     }
     auto* mine = fallback->GetComponent<plat::AudioListener>();
     if (!mine) {

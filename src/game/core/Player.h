@@ -151,8 +151,9 @@ public:
     FollowButDontRotateLOL* NameTag() const;
     static constexpr float kHurtingExitSpeed = 5;
 
-    // The one listener of "Fallback Camera" hears only while no local player
-    // object carries an enabled listener (`leaving` is left out: it is going).
+    // The one listener of "Fallback Camera" hears only while neither the local
+    // player object nor a live car camera carries an enabled listener
+    // (`leaving` is left out and its listener silenced: it is going).
     static void UpdateFallbackListener(plat::World& world, const Player* leaving = nullptr);
 
     // The rank tag's text, its colour for the named ranks, and the name tag.
@@ -200,6 +201,7 @@ private:
     void FindTheCarImIn();
     void EnterSeat(PlayerVehicle& vehicle, uint8_t seat, bool assignAuth);
     void LeaveSeat(PlayerVehicle& vehicle, bool forced, bool assignAuth, bool hitMe);
+    void HandTheViewToTheCar(PlayerVehicle& vehicle);
     void PointCamerasAt(plat::Transform* camera);
     plat::Routine CarCooldown();
     void ShowJoined();

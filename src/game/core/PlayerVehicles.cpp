@@ -103,11 +103,17 @@ void Player::EnterOrExitVehicle(bool enter, PlayerVehicle& vehicle, uint8_t pass
         passengerNumber, false, true, true);
 }
 
+// The player's own camera goes before the car camera comes, so that only one
+// of their listeners hears at any moment.
+void Player::HandTheViewToTheCar(PlayerVehicle& vehicle) {
+    if (plat::Transform* cam = cameraTransform.Get()) cam->gameObject->SetActive(false);
+    vehicle.TakeVehicleCamera(true);
+}
+
 void Player::TurnOnTheEngine(PlayerVehicle& vehicle, bool assignAuth, uint8_t passengerNumber) {
     if (plat::ui::Text* speedometer = UIStuff::Get().speedometer.Get()) speedometer->gameObject->SetActive(true);
     if (passengerNumber == 0) vehicle.UpdateVehiclePhysics(true, myRef, username.Get(), assignAuth);
-    vehicle.TakeVehicleCamera(true);
-    if (plat::Transform* cam = cameraTransform.Get()) cam->gameObject->SetActive(false);
+    HandTheViewToTheCar(vehicle);
     if (plat::GameObject* carCamera = GetWorld().FindWithTag("MainCamera")) PointCamerasAt(&carCamera->transform);
 }
 
@@ -152,10 +158,7 @@ void Player::EnterSeat(PlayerVehicle& vehicle, uint8_t seat, bool assignAuth) {
             k->energy = 1.0f;
             k->ShowEnergy();
         }
-        if (!driver && !InScene(world, kLevel3)) {
-            vehicle.TakeVehicleCamera(true);
-            if (plat::Transform* cam = cameraTransform.Get()) cam->gameObject->SetActive(false);
-        }
+        if (!driver && !InScene(world, kLevel3)) HandTheViewToTheCar(vehicle);
         if (driver) SetKinematic(vehicle, false);
         if (!InScene(world, kLevel3) && !(InScene(world, kLevel69) && !alreadyStartedLevel69))
             TurnOnTheEngine(vehicle, assignAuth, seat);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace plat::nav {
 
@@ -131,10 +132,12 @@ bool Take(const std::vector<uint8_t>& in, size_t& at, T& value) {
 }  // namespace
 
 std::string NavMeshPathOf(const std::string& scenePath) {
-    const std::string suffix = ".scene";
-    if (scenePath.size() > suffix.size() && scenePath.ends_with(suffix))
-        return scenePath.substr(0, scenePath.size() - suffix.size()) + ".navmesh";
-    return scenePath + ".navmesh";
+    // A scene loaded from the build list goes by its project path
+    // ("Assets/Scenes/..."); its files live in content under "Scenes/...".
+    std::string_view path = scenePath;
+    if (path.starts_with("Assets/")) path.remove_prefix(7);
+    if (path.ends_with(".scene")) path.remove_suffix(6);
+    return std::string(path) + ".navmesh";
 }
 
 NavMesh::~NavMesh() { dtFreeNavMesh(mesh); }

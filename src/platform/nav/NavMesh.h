@@ -16,7 +16,8 @@ class dtNavMesh;
 
 namespace plat::nav {
 
-// "<scene>.navmesh" beside "<scene>.scene".
+// The content path of "<scene>.navmesh" beside "<scene>.scene", from the
+// scene's content path or its build-list path ("Assets/...").
 std::string NavMeshPathOf(const std::string& scenePath);
 
 class NavMesh {

@@ -20,6 +20,8 @@
 #include "platform/render/Light.h"
 #include "support/GameUi.h"
 #include "game/core/LangStrings.h"
+#include "game/core/UIStuff.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -131,6 +133,13 @@ TEST_F(CarPeers, TheDriversPeerTakesTheCarAndThePassengerSeesItMove) {
     Seconds(1.5);
     driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::W, false); });
     float riderSpeed = rider.In([&] { return CarItem(rider, car)->carSpeed.Get(); });
+    // The rider's HUD shows the speed in km/h.
+    const std::string shown = rider.In([&] {
+        plat::ui::Text* speedometer = game::UIStuff::Get().speedometer.Get();
+        return speedometer && speedometer->gameObject->ActiveInHierarchy() ? speedometer->text : std::string("<hidden>");
+    });
+    ASSERT_TRUE(shown.ends_with(" KM/H")) << shown;
+    EXPECT_GT(std::stof(shown), 5.0f) << shown;
     driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::Space, true); });
     Seconds(2.5);
     driver.In([&] { driver.world->GetInput().QueueKey(KeyCode::Space, false); });
@@ -147,6 +156,7 @@ TEST_F(CarPeers, TheDriversPeerTakesTheCarAndThePassengerSeesItMove) {
     Seconds(1.5);
     EXPECT_EQ(Seat(rider), "");
     rider.In([&] {
+        EXPECT_FALSE(game::UIStuff::Get().speedometer->gameObject->ActiveSelf()) << "no speed on foot";
         Player* me = rider.Mine();
         EXPECT_EQ(me->GetTransform().Parent(), CommonVars::Get().playersParent.Get());
         EXPECT_FLOAT_EQ(me->hp.Get(), 100.0f);
@@ -214,25 +224,50 @@ TEST_F(CarPeers, ACarNoClipPointCountsOnlyTheCarThePlayerSitsIn) {
     });
 }
 
+// The car's lines in the peer's log.
+int CarPhysicsLines(Peer& p) {
+    return p.In([&] {
+        int lines = 0;
+        for (const auto& line : p.world->GetLog().Recorded()) {
+            if (line.text.find("[CarPhysics:Free Corvand Motors Vizoziv(Clone):") == std::string::npos) continue;
+            ++lines;
+            EXPECT_NE(line.level, plat::LogLevel::Error) << p.user << ": " << line.text;
+        }
+        return lines;
+    });
+}
+
 TEST_F(CarPeers, ThePhysicsLogWatchesTheFirstStepsAndNeverCallsAParkedCopyFrozen) {
     Peer& owner = AddPeer("owner");
     Peer& other = AddPeer("other");
     const net::NetworkId car = SpawnCar(owner);
     Seconds(3);
-    other.In([&] {
-        auto* log = Car(other, car)->GetComponent<game::SpawnedCarPhysicsLogger>();
-        ASSERT_NE(log, nullptr);
-        EXPECT_GT(log->FixedFrame(), 120);
-        EXPECT_FALSE(log->ReportedFrozen()) << "a kinematic copy is moved by the owner's state";
-        int lines = 0;
-        for (const auto& line : other.world->GetLog().Recorded()) {
-            if (line.text.find("[CarPhysics:Free Corvand Motors Vizoziv(Clone):") == std::string::npos) continue;
-            ++lines;
-            EXPECT_NE(line.level, plat::LogLevel::Error) << line.text;
-        }
+    int watched[2] = {};
+    for (Peer* p : {&owner, &other}) {
+        SCOPED_TRACE(p->user);
+        p->In([&] {
+            auto* log = Car(*p, car)->GetComponent<game::SpawnedCarPhysicsLogger>();
+            ASSERT_NE(log, nullptr);
+            EXPECT_GT(log->FixedFrame(), 120);
+            EXPECT_FALSE(log->ReportedFrozen()) << "a kinematic copy is moved by the owner's state";
+        });
+        const int lines = CarPhysicsLines(*p);
         EXPECT_GE(lines, 9) << "entry and the fixed checkpoints";
         EXPECT_LE(lines, 40) << "only changes between the checkpoints";
-    });
+        watched[p == &other] = lines;
+    }
+
+    // Past the first steps the log is quiet, whatever the car goes through:
+    // a driver takes it over and drives off.
+    GetIn(other, car, -1);
+    ASSERT_EQ(Seat(other), "Driver Seat");
+    Seconds(2);
+    other.In([&] { other.world->GetInput().QueueKey(KeyCode::W, true); });
+    Seconds(3);
+    other.In([&] { other.world->GetInput().QueueKey(KeyCode::W, false); });
+    Seconds(4);
+    EXPECT_EQ(CarPhysicsLines(owner), watched[0]);
+    EXPECT_EQ(CarPhysicsLines(other), watched[1]);
 }
 
 TEST_F(CarPeers, GettingOutWaitsASecondAfterGettingInAndNeedsAFreeDoor) {

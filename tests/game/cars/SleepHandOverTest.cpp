@@ -19,6 +19,7 @@
 #include "game/core/PlayerVehicle.h"
 #include "game/world/BuggyControl.h"
 #include "game/world/Item.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkObject.h"
@@ -214,6 +215,46 @@ TEST_F(SleepHandOver, APassengerWhoseDriverNeverComesDrivesAFreeCarAfterTenSecon
         EXPECT_TRUE(rider.Mine()->gameStarted.Get());
         EXPECT_TRUE(car->GetTransform().Parent()->gameObject->GetComponent<game::BuggyControl>()->activeControl);
         EXPECT_EQ(car->ownerName.Get(), "rider");
+    });
+}
+
+// The objects whose listeners hear on the peer, by name.
+std::vector<std::string> Listening(testing_support::GamePeer& p) {
+    return p.In([&] {
+        std::vector<std::string> names;
+        for (auto* l : p.world->FindObjectsOfType<plat::AudioListener>())
+            if (l->IsActiveAndEnabled()) names.push_back(l->gameObject->Name());
+        return names;
+    });
+}
+
+// Waking at the wheel in "Level 69", the player hears through one camera at a
+// time: the player's own until the engine starts, then the car camera, and
+// the player's own again on foot.
+TEST_F(SleepHandOver, InLevel69OnlyTheLiveCameraListens) {
+    Peer& driver = AddPeer("driver", "No Car Default");
+    driver.In([] {
+        CommonVars& vars = CommonVars::Get();
+        vars.carModelISleptIn = "Free Corvand Motors Vizoziv(Clone)";
+        vars.carOwnerISleptIn = "driver";
+        vars.carSeatISleptIn = 0;
+    });
+    Join(driver, "Level 69");
+    for (int frame = 0; frame < 60 * 9; ++frame) {
+        cluster.Step(1);
+        ASSERT_LE(Listening(driver).size(), 1u) << "at frame " << frame;
+    }
+    ASSERT_EQ(driver.Seat(), "Driver Seat");
+    ASSERT_TRUE(driver.In([&] { return driver.Mine()->gameStarted.Get(); }));
+    EXPECT_EQ(Listening(driver), std::vector<std::string>{"Car Camera"});
+
+    Tap(driver, KeyCode::E);
+    Seconds(0.5);
+    ASSERT_EQ(driver.Seat(), "");
+    EXPECT_EQ(Listening(driver), std::vector<std::string>{"Player Camera"});
+    driver.In([&] {
+        for (const auto& line : driver.world->GetLog().Recorded())
+            EXPECT_EQ(line.text.find("audio listeners"), std::string::npos) << line.text;
     });
 }
 

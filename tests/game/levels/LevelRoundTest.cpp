@@ -171,10 +171,16 @@ protected:
         return out;
     }
 
+    // No error, no navigation mesh built at run time (the level's baked one
+    // fits it), and never a second ear while one camera hands over to another.
     void ExpectNoErrorLogged(Peer& p) {
         const auto& lines = p.world->GetLog().Recorded();
-        for (size_t i = p.logFrom; i < lines.size(); ++i)
-            EXPECT_NE(lines[i].level, plat::LogLevel::Error) << p.user << ": " << lines[i].text;
+        for (size_t i = p.logFrom; i < lines.size(); ++i) {
+            const std::string& text = lines[i].text;
+            EXPECT_NE(lines[i].level, plat::LogLevel::Error) << p.user << ": " << text;
+            EXPECT_EQ(text.find("navmesh rebuilt"), std::string::npos) << p.user << ": " << text;
+            EXPECT_EQ(text.find("audio listeners"), std::string::npos) << p.user << ": " << text;
+        }
     }
 };
 

@@ -105,6 +105,17 @@ TEST_F(NavTest, AMatchingBakedFileIsUsedAndAStaleOneIsRebuilt) {
     ASSERT_NE(Nav().Mesh(), nullptr);
     EXPECT_FALSE(world->GetLog().Contains(LogLevel::Info, "navmesh rebuilt"));
 
+    // The same scene as the game loads it: from the build list, by its
+    // project path.
+    fs::create_directories(content / "Project");
+    std::ofstream(content / "Project" / "build.json") << R"({"scenes": ["Assets/Scenes/Yard.scene"]})";
+    Open();
+    world->Scenes().LoadScene(0);
+    world->Step(1);
+    ASSERT_EQ(world->Scenes().ActiveScene().path, "Assets/Scenes/Yard.scene");
+    ASSERT_NE(Nav().Mesh(), nullptr);
+    EXPECT_FALSE(world->GetLog().Contains(LogLevel::Info, "navmesh rebuilt"));
+
     // A file baked before the wall moved.
     world->Find("Wall")->transform.SetPosition({0, 1.5f, 3});
     Bake(*NavMesh::Build(CollectStaticGeometry(*world), {}, error));
