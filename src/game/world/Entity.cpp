@@ -144,7 +144,9 @@ void Entity::SetEntityState(EntityState toWhat) {
         SetEntityState(EntityState::Patrolling);
         return;
     }
-    myState = toWhat;
+    // At creation the monster is not in the session yet: its networked state
+    // starts at its template value (Patrolling) and only the rest applies.
+    if (IsEntered()) myState = toWhat;
     fade = true;
     EnterState(toWhat);
     ApplyAnimatorRow(toWhat);

@@ -155,14 +155,22 @@ void Animator::Reset() {
     pendingPlay.reset();
     current.clear();
     if (!runtimeController) return;
+    FillParameters();
+    current = runtimeController->defaultState;
+}
+
+void Animator::FillParameters() {
     for (auto& p : runtimeController->parameters) {
         values[p.name] = p.type == AnimatorParamType::Trigger ? 0 : p.defaultValue;
         types[p.name] = p.type;
     }
-    current = runtimeController->defaultState;
 }
 
 void Animator::Set(std::string_view name, float v) {
+    // Set before the animator was first enabled (by a component created
+    // beside it): the controller's parameters take the value until the
+    // enable starts the animator over.
+    if (values.empty() && runtimeController) FillParameters();
     auto it = values.find(name);
     if (it == values.end()) {
         if (std::find(warned.begin(), warned.end(), name) == warned.end()) {

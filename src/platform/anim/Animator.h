@@ -149,6 +149,7 @@ private:
     void Set(std::string_view name, float v);
     float Value(std::string_view name) const;
     void Reset();
+    void FillParameters();
     bool ConditionsHold(const AnimatorTransition& t) const;
     void ConsumeTriggers(const AnimatorTransition& t);
     const AnimatorTransition* FirstTransitionThatHolds() const;

@@ -172,7 +172,9 @@ protected:
     }
 
     // No error, no navigation mesh built at run time (the level's baked one
-    // fits it), and never a second ear while one camera hands over to another.
+    // fits it), never a second ear while one camera hands over to another, no
+    // animator parameter the controller lacks and no networked state touched
+    // before its object is in the session.
     void ExpectNoErrorLogged(Peer& p) {
         const auto& lines = p.world->GetLog().Recorded();
         for (size_t i = p.logFrom; i < lines.size(); ++i) {
@@ -180,6 +182,8 @@ protected:
             EXPECT_NE(lines[i].level, plat::LogLevel::Error) << p.user << ": " << text;
             EXPECT_EQ(text.find("navmesh rebuilt"), std::string::npos) << p.user << ": " << text;
             EXPECT_EQ(text.find("audio listeners"), std::string::npos) << p.user << ": " << text;
+            EXPECT_EQ(text.find("does not exist"), std::string::npos) << p.user << ": " << text;
+            EXPECT_EQ(text.find("before the object entered the session"), std::string::npos) << p.user << ": " << text;
         }
     }
 };
