@@ -107,8 +107,9 @@ TEST_F(MonsterTest, Level0sDullersRoamTheHallAndNeverFindThePlayersWhoWake) {
     }
     ASSERT_EQ(taken.size(), spawnPoints.size()) << "one player at every spawn point";
 
-    // A minute and a half of roaming.
-    for (int frame = 0; frame < 60 * 90; ++frame) {
+    // A minute more: the first to wake has waited close to the inactivity
+    // kick by then.
+    for (int frame = 0; frame < 60 * 60; ++frame) {
         Frames(1);
         for (size_t i = 0; i < ids.size(); ++i) {
             ASSERT_EQ(StateOn(ann, ids[i]), State::Patrolling) << "a Duller found someone";
