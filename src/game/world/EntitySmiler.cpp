@@ -102,6 +102,11 @@ plat::Routine Entity::SmilerAttackIfClose() {
 plat::Routine Entity::GiveMeStateAuth() {
     stateAuthSwitchCooldown = true;
     if (!HasStateAuthority()) Object()->RequestStateAuthority();
+    // The destination lives on the peer that simulated the monster; ours is
+    // stale, or still the origin of its creation. Taking its own position
+    // instead, it arrives at once and roams on to a wander point until the
+    // restart below.
+    target = GetTransform().Position();
     for (int i = 0; i < kTakeOverSeconds; ++i) co_await plat::WaitSeconds{1.0f};
     // A Smiler has nowhere to roam: it keeps standing where it is.
     if (HasStateAuthority() && !IsSmiler()) SetEntityState(EntityState::Patrolling);

@@ -1,9 +1,10 @@
 // Monsters in the real "Level 0" with the peers of one session: the level's
-// Dullers start far from the spawn and find a player who waits there; a
-// Duller roams the wander points, hears, chases, strikes and gives up; the
-// closest player's client takes a monster over; strikes kill it once and it
-// leaves chips once; a Smiler hunts only the player who provoked it, and
-// only that player's client may provoke it.
+// Dullers roam the hall, leave the players who wake alone and find one who
+// goes out into the hall; a Duller roams the wander points, hears, chases,
+// strikes and gives up; the closest player's client takes a monster over;
+// strikes kill it once and it leaves chips once; a Smiler hunts only the
+// player who provoked it, and only that player's client may provoke it.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -77,38 +78,71 @@ protected:
     float Hp(Peer& p) { return p.In([&] { return p.Mine()->hp.Get(); }); }
 };
 
-TEST_F(MonsterTest, Level0sRoundStartPutsItsDullersFarFromTheSpawnAndTheyFindAPlayerWhoWaits) {
+// Six players wake at the six spawn points of "Level 0" while its Dullers
+// roam the hall: nobody is seen, heard or struck. The wake-up room lies
+// off every patrol route and out of sight of all of them.
+TEST_F(MonsterTest, Level0sDullersRoamTheHallAndNeverFindThePlayersWhoWake) {
     levelMonsters = true;
     Peer& ann = AddPeer("ann");
-    std::vector<plat::Vector3> spawnPoints;
-    for (plat::Transform* t : ann.world->FindWithTag("Respawn")->transform.Children()) spawnPoints.push_back(t->Position());
-    ASSERT_FALSE(spawnPoints.empty());
     const std::vector<Entity*> dullers = ann.world->FindObjectsOfType<Entity>();
     ASSERT_EQ(dullers.size(), 2u);
-    std::vector<plat::Vector3> starts;
+    std::vector<net::NetworkId> ids;
+    std::vector<std::set<size_t>> targets(dullers.size());  // the wander points each set off for
     for (Entity* e : dullers) {
         EXPECT_EQ(e->MonsterName(), "Duller");
-        const plat::Vector3 at = e->GetTransform().Position();
-        for (plat::Vector3 s : spawnPoints) EXPECT_GT(plat::Distance(at, s), 10.0f) << "a monster by the spawn";
-        starts.push_back(at);
+        ids.push_back(e->Object()->Id());
     }
-    // They set off for their wander points, and the first seconds at the
-    // spawn are quiet.
-    Seconds(5.0);
-    for (size_t i = 0; i < dullers.size(); ++i) {
-        const net::NetworkId id = dullers[i]->Object()->Id();
-        EXPECT_EQ(StateOn(ann, id), State::Patrolling);
-        EXPECT_GT(plat::Distance(ann.In([&] { return Monster(ann, id)->GetTransform().Position(); }), starts[i]), 2.0f);
+    for (const char* user : {"ben", "cat", "dan", "eve", "fay"}) {
+        AddPeer(user);
+        for (auto& p : peers) ASSERT_NE(p->Mine(), nullptr) << p->user << " was killed as the others woke";
     }
-    // Ann waits at the spawn: in time one of them finds her and strikes.
+    std::vector<plat::Vector3> spawnPoints;
+    for (plat::Transform* t : ann.world->FindWithTag("Respawn")->transform.Children()) spawnPoints.push_back(t->Position());
+    std::set<size_t> taken;
+    for (auto& p : peers) {
+        const plat::Vector3 at = p->In([&] { return p->Mine()->GetTransform().Position(); });
+        for (size_t i = 0; i < spawnPoints.size(); ++i)
+            if (plat::Distance(plat::Vector3{at.x, 0, at.z}, plat::Vector3{spawnPoints[i].x, 0, spawnPoints[i].z}) < 0.3f)
+                taken.insert(i);
+    }
+    ASSERT_EQ(taken.size(), spawnPoints.size()) << "one player at every spawn point";
+
+    // A minute more: the first to wake has waited close to the inactivity
+    // kick by then.
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        Frames(1);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            ASSERT_EQ(StateOn(ann, ids[i]), State::Patrolling) << "a Duller found someone";
+            // Its target is kept where it is simulated.
+            if (Peer* sim = Simulating(ids[i]))
+                sim->In([&] {
+                    const Entity* e = Monster(*sim, ids[i]);
+                    for (size_t w = 0; w < e->wanderPoints.size(); ++w)
+                        if (plat::Distance(e->wanderPoints[w]->Position(), e->target) < 0.01f) targets[i].insert(w);
+                });
+        }
+    }
+    for (const auto& visited : targets) EXPECT_GE(visited.size(), 3u) << "it roams from wander point to wander point";
+    for (auto& p : peers) {
+        EXPECT_FLOAT_EQ(Hp(*p), 100) << p->user;
+        EXPECT_EQ(p->In([&] { return p->Mine()->eye->currentState; }), EyeState::Normal) << p->user;
+    }
+}
+
+// A player who leaves the wake-up room for the hall, where the exits are,
+// is found there and struck.
+TEST_F(MonsterTest, Level0sDullersHuntAPlayerWhoGoesOutIntoTheHall) {
+    levelMonsters = true;
+    Peer& ann = AddPeer("ann");
+    PlacePlayer(ann, {0, 0.05f, 9.5f});
     const float before = Hp(ann);
     ASSERT_TRUE(Until([&] {
         for (Entity* e : ann.world->FindObjectsOfType<Entity>())
             if (e->myState.Get() == State::Pursuiting) return true;
         return false;
-    }, 60 * 180));
+    }, 60 * 60));
     EXPECT_EQ(ann.In([&] { return ann.Mine()->eye->currentState; }), EyeState::Pursuit);
-    ASSERT_TRUE(Until([&] { return Hp(ann) < before; }, 60 * 30));
+    ASSERT_TRUE(Until([&] { return Hp(ann) < before; }, 60 * 10));
 }
 
 TEST_F(MonsterTest, ADullerRoamsHearsChasesStrikesAndGivesUp) {
@@ -192,16 +226,23 @@ TEST_F(MonsterTest, TheClosestPlayersClientTakesTheMonsterOverAndRestartsItRoami
             e->hearingRange = e->eyesightDistance = e->pursuitHearingRange = e->pursuitEyesightDistance = 0;
         });
     PlacePlayer(ben, kFarCorner);
-    PlacePlayer(ann, {9, 0.05f, -9});
-    PlaceMonster(id, {9, 0.05f, -5});
+    PlacePlayer(ann, {0, 0.05f, 9});
+    PlaceMonster(id, {0, 0.05f, 6});  // in the hall, by the doorway to the wake-up room
     ASSERT_TRUE(Until([&] { return Simulating(id) == &ann; }, 60 * 5));
 
     // Ben walks up to it and Ann goes away: Ben's client takes it over, and
-    // 3 s after asking it roams under him.
+    // 3 s after asking it roams under him. Meanwhile it roams on, never off
+    // to a destination of Ben's client's own making (his copy was made with
+    // none, at the origin, behind the doorway).
     PlacePlayer(ann, kFarCorner);
-    PlacePlayer(ben, {10, 0.05f, -9});
+    PlacePlayer(ben, {-3, 0.05f, 9});
     ASSERT_TRUE(Until([&] { return Simulating(id) == &ben; }, 60 * 2));
-    Seconds(3.2);
+    float southmost = 6;
+    for (int i = 0; i < 60 * 3 + 12; ++i) {
+        Frames(1);
+        southmost = std::min(southmost, ben.In([&] { return Monster(ben, id)->GetTransform().Position().z; }));
+    }
+    EXPECT_GT(southmost, 4.0f) << "it went through the doorway";
     EXPECT_EQ(StateOn(ben, id), State::Patrolling);
     EXPECT_EQ(StateOn(ann, id), State::Patrolling);
 }
