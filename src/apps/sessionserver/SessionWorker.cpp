@@ -272,7 +272,6 @@ void SessionWorker::Forget(ConnId id) {
     auto it = conns.find(id);
     if (it == conns.end()) return;
     shared.slots.Release(it->second.address);
-    if (it->second.peer->data == &it->second) it->second.peer->data = nullptr;
     conns.erase(it);
     --shared.connections;
     shared.directory.SetConnections(index, conns.size());
@@ -438,6 +437,7 @@ size_t SessionWorker::Shutdown(ShutdownReason reason, int graceMs) {
     for (auto& [id, c] : conns) left.push_back(id);
     for (ConnId id : left) {
         core->Disconnect(id);
+        conns[id].peer->data = nullptr;
         enet_peer_reset(conns[id].peer);
         Forget(id);
     }
