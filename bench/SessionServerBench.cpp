@@ -18,7 +18,9 @@
 // bench), then the clients drain what came back. The clients' own work is
 // never inside the timed tick.
 // Reported per run: p50/p99/max of a worker's tick wall time and its
-// thread's CPU time in microseconds, over every worker's ticks (target for
+// thread's CPU time in microseconds, over every worker's ticks, and
+// `off_cpu_p99_us`, the p99 of a tick's wall time less its CPU time: a pass
+// never blocks, so that is the time it waited for a core (target for
 // p99: under 5000 at 60 ticks a second; on a loaded machine the wall time
 // also holds the time the thread waited for a core). The growth rows add
 // `growth`, the p99 over the one-worker run's (target: at most 1.2 at 2x and
@@ -422,6 +424,7 @@ struct GrowthRow {
     int workers = 0, sessions = 0;
     double p99 = 0, worstWorkerP99 = 0, growth = 0;
     double cpuP50 = 0, cpuGrowth = 0;  // a worker's own work, without the waits for a core
+    double offCpuP99 = 0;               // the waits for a core
 };
 std::vector<GrowthRow> gGrowth;
 constexpr double kP99TargetUs = 5000;
@@ -447,7 +450,7 @@ bool ReportStuck(benchmark::State& state, Rig& rig) {
 // What one run of ticks measured.
 struct TickRun {
     bool ok = false;
-    double p99 = 0, worstWorkerP99 = 0, cpuP50 = 0;
+    double p99 = 0, worstWorkerP99 = 0, cpuP50 = 0, offCpuP99 = 0;
 };
 
 // Runs the benchmark's ticks with `sessions` sessions of 16 spread over
@@ -478,10 +481,11 @@ TickRun RunTicks(benchmark::State& state, int workers, int sessions) {
     }
     const double drops = UdpBufferDrops() - dropsBefore;
     const auto after = rig.server->UdpTraffic();
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, offCpu;
     double worstWorkerP99 = 0;
     for (int w = 0; w < workers; ++w) {
         auto& own = crew.wall[static_cast<size_t>(w)];
+        for (size_t i = 0; i < own.size(); ++i) offCpu.push_back(own[i] - crew.cpu[static_cast<size_t>(w)][i]);
         wall.insert(wall.end(), own.begin(), own.end());
         cpu.insert(cpu.end(), crew.cpu[static_cast<size_t>(w)].begin(), crew.cpu[static_cast<size_t>(w)].end());
         worstWorkerP99 = std::max(worstWorkerP99, Percentile(own, 0.99));
@@ -510,6 +514,9 @@ TickRun RunTicks(benchmark::State& state, int workers, int sessions) {
     state.counters["cpu_p50_us"] = Percentile(cpu, 0.50);
     state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
     state.counters["cpu_max_us"] = Percentile(cpu, 1.0);
+    // A pass never blocks (it polls), so the part of its wall time off the
+    // CPU is the time its thread waited for a core.
+    run.offCpuP99 = state.counters["off_cpu_p99_us"] = Percentile(offCpu, 0.99);
     t.cpuP50 = run.cpuP50 = state.counters["cpu_p50_us"];
     t.cpuP99 = state.counters["cpu_p99_us"];
     uint64_t refused = 0;
@@ -526,7 +533,7 @@ void BM_SessionServerTick(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     const TickRun run = RunTicks(state, workers, kSessionsPerWorker * workers);
     if (!run.ok) return;
-    GrowthRow row{workers, kSessionsPerWorker * workers, run.p99, run.worstWorkerP99, 0, run.cpuP50, 0};
+    GrowthRow row{workers, kSessionsPerWorker * workers, run.p99, run.worstWorkerP99, 0, run.cpuP50, 0, run.offCpuP99};
     if (workers == 1) gGrowth.clear();
     const double base = gGrowth.empty() ? (workers == 1 ? run.p99 : 0) : gGrowth.front().p99;
     if (base > 0) row.growth = run.p99 / base;
@@ -549,7 +556,7 @@ void BM_SessionServerTick(benchmark::State& state) {
 // the 5 ms target. Its p99 is the worst worker's.
 struct SpreadRow {
     int workers = 0;
-    double worstWorkerP99 = 0, cpuP50 = 0;
+    double worstWorkerP99 = 0, cpuP50 = 0, offCpuP99 = 0;
 };
 std::optional<SpreadRow> gSpread;
 
@@ -557,7 +564,7 @@ void BM_SpreadTick(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     const TickRun run = RunTicks(state, workers, kSessionsPerWorker);
     if (!run.ok) return;
-    gSpread = SpreadRow{workers, run.worstWorkerP99, run.cpuP50};
+    gSpread = SpreadRow{workers, run.worstWorkerP99, run.cpuP50, run.offCpuP99};
     ReportTarget(state, "worst_worker_p99_us", run.worstWorkerP99, kP99TargetUs);
 }
 
@@ -567,17 +574,19 @@ void PrintGrowthTable() {
     std::printf("\nSession server growth (64 sessions of 16 a worker, 60 Hz; targets: p99 < %.0f us a worker, "
                 "growth <= %.1f)\n",
                 kP99TargetUs, kGrowthTarget);
-    std::printf("%-5s %8s %9s %8s %10s %7s %16s %8s %7s %11s %10s %8s\n", "load", "workers", "sessions", "clients",
-                "p99_us", "target", "worst_worker_p99", "growth", "target", "cpu_p50_us", "cpu_growth", "verdict");
+    std::printf("%-5s %8s %9s %8s %10s %7s %16s %8s %7s %11s %10s %15s %8s\n", "load", "workers", "sessions",
+                "clients", "p99_us", "target", "worst_worker_p99", "growth", "target", "cpu_p50_us", "cpu_growth",
+                "off_cpu_p99_us", "verdict");
     for (const GrowthRow& r : gGrowth) {
         const bool met = r.p99 <= kP99TargetUs && (r.workers == 1 || r.growth <= kGrowthTarget);
-        std::printf("%-5s %8d %9d %8d %10.0f %7s %16.0f %8.2f %7s %11.0f %10.2f %8s\n",
+        std::printf("%-5s %8d %9d %8d %10.0f %7s %16.0f %8.2f %7s %11.0f %10.2f %15.0f %8s\n",
                     (std::to_string(r.workers) + "x").c_str(), r.workers, r.sessions, r.sessions * kClientsPerSession,
                     r.p99, "<5000", r.worstWorkerP99, r.workers == 1 ? 1.0 : r.growth, r.workers == 1 ? "-" : "<=1.2",
-                    r.cpuP50, r.workers == 1 ? 1.0 : r.cpuGrowth, met ? "within" : "MISSES");
+                    r.cpuP50, r.workers == 1 ? 1.0 : r.cpuGrowth, r.offCpuP99, met ? "within" : "MISSES");
     }
     std::printf("(cpu_p50_us: a worker thread's own CPU time a tick; no target, it shows the work a worker does "
-                "apart from the time it waits for a core)\n");
+                "apart from the time it waits for a core; off_cpu_p99_us: the p99 of a tick's wall time less its CPU "
+                "time, the wait for a core, as a pass never blocks)\n");
 }
 
 // The spread row: the same 64 sessions of 16, over the server's workers.
@@ -587,10 +596,10 @@ void PrintSpreadRow() {
     std::printf("\nSession server spread (64 sessions of 16 in all over %d workers, %d a worker, 60 Hz; target: "
                 "p99 < %.0f us on every worker)\n",
                 r.workers, kSessionsPerWorker / r.workers, kP99TargetUs);
-    std::printf("%8s %9s %8s %16s %7s %11s %8s\n", "workers", "sessions", "clients", "worst_worker_p99", "target",
-                "cpu_p50_us", "verdict");
-    std::printf("%8d %9d %8d %16.0f %7s %11.0f %8s\n", r.workers, kSessionsPerWorker,
-                kSessionsPerWorker * kClientsPerSession, r.worstWorkerP99, "<5000", r.cpuP50,
+    std::printf("%8s %9s %8s %16s %7s %11s %15s %8s\n", "workers", "sessions", "clients", "worst_worker_p99",
+                "target", "cpu_p50_us", "off_cpu_p99_us", "verdict");
+    std::printf("%8d %9d %8d %16.0f %7s %11.0f %15.0f %8s\n", r.workers, kSessionsPerWorker,
+                kSessionsPerWorker * kClientsPerSession, r.worstWorkerP99, "<5000", r.cpuP50, r.offCpuP99,
                 r.worstWorkerP99 <= kP99TargetUs ? "within" : "MISSES");
 }
 
