@@ -43,7 +43,7 @@ int InterceptAcks(ENetHost* host, ENetEvent*) {
     const size_t slot = static_cast<size_t>(host->receivedData[0] << 8 | host->receivedData[1]) &
                         ~size_t{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK};
     if (slot >= host->peerCount || !host->peers[slot].data) return 0;
-    static_cast<SessionWorker::Conn*>(host->peers[slot].data)->worker->HoldAcks();
+    static_cast<SessionWorker::Conn*>(host->peers[slot].data)->worker->HoldAcks(&host->peers[slot]);
     return 0;  // ENet reads the datagram, changed or not
 }
 
@@ -287,13 +287,10 @@ void SessionWorker::HandleEvent(void* raw) {
     }
 }
 
-bool SessionWorker::HoldAcks() {
+bool SessionWorker::HoldAcks(ENetPeer* peer) {
     // Only a datagram ENet takes in whole from a connection it holds, every
     // command of which it handles without fail: an acknowledgement held for
     // a command ENet then dropped would lose that command for good.
-    const size_t slot = static_cast<size_t>(host->receivedData[0] << 8 | host->receivedData[1]) &
-                        ~size_t{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK};
-    ENetPeer* peer = &host->peers[slot];
     const Conn* conn = static_cast<const Conn*>(peer->data);
     if (!conn || conn->closing || peer->state != ENET_PEER_STATE_CONNECTED) return false;
     if (host->receivedAddress.host != peer->address.host || host->receivedAddress.port != peer->address.port)

@@ -90,9 +90,9 @@ public:
     bool Running() const { return host != nullptr; }
 
     // Takes the acknowledgement requests out of the datagram the host has
-    // just read when it comes whole from a connection of this worker (see
+    // just read for `peer` when it comes whole from that connection (see
     // plat::net::HoldReliableAcks); they go out with the pass's flush.
-    bool HoldAcks();
+    bool HoldAcks(ENetPeer* peer);
 
     // The ENet peer's data points at its connection (stable: the map's
     // nodes stay where they are).
