@@ -1,24 +1,35 @@
-// The session server under load: 64 sessions of 16 simulated clients per
-// worker on loopback, run with 1, 2 and 4 workers (64, 128 and 256 sessions:
-// the last holds 4,096 clients, more than one ENet host can). Each client is
-// an ENet peer (16 peers on one client host per session) that speaks the
-// protocol itself: it joins, spawns one object and then, every tick, sends
-// that object's pose; every 6th tick a property delta, every 30th a remote
-// call. Session s lives on worker s mod W. One benchmark iteration is one
-// tick, in lockstep: the clients (on a thread of their own) send, then every
-// worker's event loop takes in what its socket holds, runs its session core,
-// relays and flushes, each worker on a thread of its own and timed there,
-// then the clients drain what came back. The clients' own work is never
-// inside the timed tick.
+// The session server under load, on loopback, in two kinds of row:
+//   server_tick_64x16_per_worker/workers:1|2|4 (the growth rows): 64 sessions
+//     of 16 simulated clients on EACH worker, run with 1, 2 and 4 workers
+//     (64, 128 and 256 sessions: the last holds 4,096 clients, more than one
+//     ENet host can), so the load grows with the workers;
+//   server_tick_64x16_over_workers/workers:4 (the spread row): the 64
+//     sessions of 16 in all, spread over 4 workers (16 a worker).
+// Each client is an ENet peer (16 peers on one client host per session) that
+// speaks the protocol itself: it joins, spawns one object and then, every
+// tick, sends that object's pose; every 6th tick a property delta, every
+// 30th a remote call. It acknowledges the server's reliable packets in its
+// next tick's datagram, as the game's link does. Session s lives on worker
+// s mod W. One benchmark iteration is one tick, in lockstep: the clients (on
+// a thread of their own) send, then every worker's event loop takes in what
+// its socket holds, runs its session core, relays and flushes, each worker on
+// a thread of its own and timed there (from the moment it starts its pass to
+// the moment it ends it: never the wait for the other workers or for the
+// bench), then the clients drain what came back. The clients' own work is
+// never inside the timed tick.
 // Reported per run: p50/p99/max of a worker's tick wall time and its
-// thread's CPU time in microseconds, over every worker's ticks (target for
+// thread's CPU time in microseconds, over every worker's ticks, and
+// `off_cpu_p99_us`, the p99 of a tick's wall time less its CPU time: a pass
+// never blocks, so that is the time it waited for a core (target for
 // p99: under 5000 at 60 ticks a second; on a loaded machine the wall time
-// also holds the time the thread waited for a core), `growth`, the p99 over
-// the one-worker run's (target: at most 1.2 at 2x and 4x the load on 2x and
-// 4x the workers), `udp_drops`, the datagrams the kernel dropped for want of
-// buffer room while the ticks ran (any other process's drops included), and
-// the datagrams the server took in and sent per tick. The growth table is
-// printed at the end.
+// also holds the time the thread waited for a core). The growth rows add
+// `growth`, the p99 over the one-worker run's (target: at most 1.2 at 2x and
+// 4x the load on 2x and 4x the workers), and `cpu_growth`, the same for the
+// CPU p50; the spread row holds `worst_worker_p99_us` against the 5000
+// target. Every row gives `udp_drops`, the datagrams the kernel dropped for
+// want of buffer room while the ticks ran (any other process's drops
+// included), and the datagrams the server took in and sent per tick. The
+// growth table and the spread row are printed at the end.
 // udp_floor_64x16 then moves as many datagrams of the same sizes as the
 // one-worker run through plain sockets: the kernel's share of the tick on
 // this machine, which no change above the socket can take away.
@@ -35,6 +46,7 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <cstdio>
@@ -60,6 +72,7 @@ constexpr int kClientsPerSession = 16;
 
 struct SimClient {
     ENetPeer* peer = nullptr;
+    std::vector<HeldAck> heldAcks;  // sent with its next tick, as the game's link does
     int stage = 0;  // 0 connecting, 1 hello/start sent, 2 joined, 3 in (spawned)
     NetworkId block = 0;
     NetworkId object = 0;
@@ -72,6 +85,45 @@ std::vector<uint8_t> Packet(std::initializer_list<std::vector<uint8_t>> messages
     return p;
 }
 
+// A simulated client acknowledges what it takes in as the game's link does:
+// the acknowledgements of the reliable packets a drain reads wait for the
+// client's next tick and travel in its pose datagram, so a client's tick is
+// one datagram to the server (without this, every client answering a
+// reliable packet would send the server a datagram of acknowledgements of
+// its own each tick, which no game client does).
+int HoldSimAcks(ENetHost* host, ENetEvent*) {
+    if (host->receivedDataLength < 2) return 0;
+    const size_t slot = static_cast<size_t>(host->receivedData[0] << 8 | host->receivedData[1]) &
+                        ~size_t{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK};
+    if (slot >= host->peerCount) return 0;
+    ENetPeer* peer = &host->peers[slot];
+    auto* c = static_cast<SimClient*>(peer->data);
+    if (!c || peer->state != ENET_PEER_STATE_CONNECTED || host->receivedAddress.host != peer->address.host ||
+        host->receivedAddress.port != peer->address.port)
+        return 0;
+    AckHoldRules rules;
+    rules.peerId = peer->incomingPeerID;
+    rules.sessionId = peer->incomingSessionID;
+    rules.connectId = peer->connectID;
+    rules.channels = peer->channelCount;
+    rules.maxPacketBytes = host->maximumPacketSize;
+    rules.roomBytes = host->maximumWaitingData > peer->totalWaitingData ? host->maximumWaitingData - peer->totalWaitingData : 0;
+    HoldReliableAcks({host->receivedData, host->receivedDataLength}, rules, c->heldAcks);
+    return 0;
+}
+
+void QueueHeldAcks(SimClient& c) {
+    for (const HeldAck& a : c.heldAcks) {
+        ENetProtocol command{};
+        command.header.command =
+            static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_SEND_RELIABLE} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
+        command.header.channelID = a.channel;
+        command.header.reliableSequenceNumber = a.sequence;
+        enet_peer_queue_acknowledgement(c.peer, &command, a.sentTime);
+    }
+    c.heldAcks.clear();
+}
+
 struct Rig {
     std::filesystem::path dir;
     std::unique_ptr<sessionserver::SessionServer> server;
@@ -80,8 +132,7 @@ struct Rig {
     std::map<ENetPeer*, SimClient*> byPeer;
     uint32_t tick = 0;
 
-    explicit Rig(int workers) {
-        const int sessions = kSessionsPerWorker * workers;
+    Rig(int workers, int sessions) {
         dir = std::filesystem::temp_directory_path() / ("vayle-server-bench-" + std::to_string(::getpid()));
         sessionserver::ServerSettings s = BenchServerSettings(dir);
         s.workers = workers;
@@ -103,6 +154,7 @@ struct Rig {
             clients[si].resize(kClientsPerSession);
             for (auto& c : clients[si]) {
                 c.peer = enet_host_connect(h, &to, 2, kProtocolVersion);
+                c.peer->data = &c;
                 byPeer[c.peer] = &c;
             }
             auto until = Clock::now() + std::chrono::seconds(10);
@@ -179,10 +231,16 @@ struct Rig {
             }
         });
     }
+    // From the first tick on, the clients hold their acknowledgements for
+    // their ticks (the joins before that drain without ticking).
+    void HoldAcks() {
+        for (ENetHost* h : hosts) h->intercept = HoldSimAcks;
+    }
     void SendTick() {
         ++tick;
         for (size_t si = 0; si < clients.size(); ++si) {
             for (auto& c : clients[si]) {
+                QueueHeldAcks(c);
                 float a = static_cast<float>(tick) * 0.05f + static_cast<float>(c.object % 97);
                 std::vector<uint8_t> pose{static_cast<uint8_t>(Msg::Pose)};
                 Writer pw(pose);
@@ -366,6 +424,7 @@ struct GrowthRow {
     int workers = 0, sessions = 0;
     double p99 = 0, worstWorkerP99 = 0, growth = 0;
     double cpuP50 = 0, cpuGrowth = 0;  // a worker's own work, without the waits for a core
+    double offCpuP99 = 0;               // the waits for a core
 };
 std::vector<GrowthRow> gGrowth;
 constexpr double kP99TargetUs = 5000;
@@ -388,10 +447,19 @@ bool ReportStuck(benchmark::State& state, Rig& rig) {
     return true;
 }
 
-void BM_SessionServerTick(benchmark::State& state) {
-    const int workers = static_cast<int>(state.range(0));
-    Rig rig(workers);
-    if (ReportStuck(state, rig)) return;
+// What one run of ticks measured.
+struct TickRun {
+    bool ok = false;
+    double p99 = 0, worstWorkerP99 = 0, cpuP50 = 0, offCpuP99 = 0;
+};
+
+// Runs the benchmark's ticks with `sessions` sessions of 16 spread over
+// `workers` workers (session s on worker s mod W) and reports the figures
+// every row shares.
+TickRun RunTicks(benchmark::State& state, int workers, int sessions) {
+    Rig rig(workers, sessions);
+    if (ReportStuck(state, rig)) return {};
+    rig.HoldAcks();
     ClientThread clients(rig);
     WorkerCrew crew(*rig.server);
     // A few ticks to settle what the joins left in flight.
@@ -413,60 +481,91 @@ void BM_SessionServerTick(benchmark::State& state) {
     }
     const double drops = UdpBufferDrops() - dropsBefore;
     const auto after = rig.server->UdpTraffic();
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, offCpu;
     double worstWorkerP99 = 0;
     for (int w = 0; w < workers; ++w) {
         auto& own = crew.wall[static_cast<size_t>(w)];
+        for (size_t i = 0; i < own.size(); ++i) offCpu.push_back(own[i] - crew.cpu[static_cast<size_t>(w)][i]);
         wall.insert(wall.end(), own.begin(), own.end());
         cpu.insert(cpu.end(), crew.cpu[static_cast<size_t>(w)].begin(), crew.cpu[static_cast<size_t>(w)].end());
         worstWorkerP99 = std::max(worstWorkerP99, Percentile(own, 0.99));
     }
     const double ticks = static_cast<double>(std::max<size_t>(1, crew.wall[0].size()));
-    // (ENet's counters are 32-bit; a run stays far below their wrap.)
+    // (ENet's counters are 32-bit; a run stays far below their wrap.) The
+    // datagrams are the server's, over every worker.
     TickTraffic t;
     t.datagramsIn = static_cast<double>(static_cast<uint32_t>(after.datagramsIn - before.datagramsIn)) / ticks;
     t.datagramsOut = static_cast<double>(static_cast<uint32_t>(after.datagramsOut - before.datagramsOut)) / ticks;
     t.bytesIn = static_cast<double>(static_cast<uint32_t>(after.bytesIn - before.bytesIn)) / ticks;
     t.bytesOut = static_cast<double>(static_cast<uint32_t>(after.bytesOut - before.bytesOut)) / ticks;
     state.counters["workers"] = workers;
-    state.counters["sessions"] = kSessionsPerWorker * workers;
-    state.counters["clients"] = kSessionsPerWorker * workers * kClientsPerSession;
+    state.counters["sessions"] = sessions;
+    state.counters["clients"] = sessions * kClientsPerSession;
     state.counters["datagrams_in"] = t.datagramsIn;
     state.counters["datagrams_out"] = t.datagramsOut;
     state.counters["p50_us"] = Percentile(wall, 0.50);
-    const double p99 = Percentile(wall, 0.99);
-    state.counters["p99_us"] = p99;
+    TickRun run;
+    run.ok = true;
+    run.p99 = Percentile(wall, 0.99);
+    run.worstWorkerP99 = worstWorkerP99;
+    state.counters["p99_us"] = run.p99;
     state.counters["worst_worker_p99_us"] = worstWorkerP99;
     state.counters["max_us"] = Percentile(wall, 1.0);
     state.counters["cpu_p50_us"] = Percentile(cpu, 0.50);
     state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
     state.counters["cpu_max_us"] = Percentile(cpu, 1.0);
-    t.cpuP50 = state.counters["cpu_p50_us"];
+    // A pass never blocks (it polls), so the part of its wall time off the
+    // CPU is the time its thread waited for a core.
+    run.offCpuP99 = state.counters["off_cpu_p99_us"] = Percentile(offCpu, 0.99);
+    t.cpuP50 = run.cpuP50 = state.counters["cpu_p50_us"];
     t.cpuP99 = state.counters["cpu_p99_us"];
     uint64_t refused = 0;
     for (int w = 0; w < workers; ++w) refused += rig.server->Core(w).RefusedWrites();
     state.counters["refused"] = static_cast<double>(refused);
     state.counters["udp_drops"] = drops;
+    if (workers == 1 && sessions == kSessionsPerWorker) gTick = t;
+    return run;
+}
 
-    GrowthRow row{workers, kSessionsPerWorker * workers, p99, worstWorkerP99, 0, t.cpuP50, 0};
-    if (workers == 1) {
-        gTick = t;
-        gGrowth.clear();
-    }
-    const double base = gGrowth.empty() ? (workers == 1 ? p99 : 0) : gGrowth.front().p99;
-    if (base > 0) row.growth = p99 / base;
-    const double cpuBase = gGrowth.empty() ? t.cpuP50 : gGrowth.front().cpuP50;
-    if (cpuBase > 0) row.cpuGrowth = t.cpuP50 / cpuBase;
+// The growth rows: 64 sessions of 16 on EACH worker, so the load grows
+// with the workers (1x, 2x, 4x).
+void BM_SessionServerTick(benchmark::State& state) {
+    const int workers = static_cast<int>(state.range(0));
+    const TickRun run = RunTicks(state, workers, kSessionsPerWorker * workers);
+    if (!run.ok) return;
+    GrowthRow row{workers, kSessionsPerWorker * workers, run.p99, run.worstWorkerP99, 0, run.cpuP50, 0, run.offCpuP99};
+    if (workers == 1) gGrowth.clear();
+    const double base = gGrowth.empty() ? (workers == 1 ? run.p99 : 0) : gGrowth.front().p99;
+    if (base > 0) row.growth = run.p99 / base;
+    const double cpuBase = gGrowth.empty() ? run.cpuP50 : gGrowth.front().cpuP50;
+    if (cpuBase > 0) row.cpuGrowth = run.cpuP50 / cpuBase;
     if (workers > 1) state.counters["cpu_growth"] = row.cpuGrowth;
     gGrowth.push_back(row);
-    ReportTarget(state, "p99_us", p99, kP99TargetUs);
+    ReportTarget(state, "p99_us", run.p99, kP99TargetUs);
     if (workers > 1 && base > 0) {
         state.counters["growth"] = row.growth;
         // The label says whether both figures hold.
-        const bool p99Met = p99 <= kP99TargetUs;
+        const bool p99Met = run.p99 <= kP99TargetUs;
         ReportTarget(state, "growth", row.growth, kGrowthTarget);
         if (!p99Met) state.SetLabel("MISSES TARGET");
     }
+}
+
+// The spread row: the 64 sessions of 16 themselves over the server's
+// workers (16 sessions a worker with 4), the tick of each worker against
+// the 5 ms target. Its p99 is the worst worker's.
+struct SpreadRow {
+    int workers = 0;
+    double worstWorkerP99 = 0, cpuP50 = 0, offCpuP99 = 0;
+};
+std::optional<SpreadRow> gSpread;
+
+void BM_SpreadTick(benchmark::State& state) {
+    const int workers = static_cast<int>(state.range(0));
+    const TickRun run = RunTicks(state, workers, kSessionsPerWorker);
+    if (!run.ok) return;
+    gSpread = SpreadRow{workers, run.worstWorkerP99, run.cpuP50, run.offCpuP99};
+    ReportTarget(state, "worst_worker_p99_us", run.worstWorkerP99, kP99TargetUs);
 }
 
 // The growth table of the runs above, each figure beside its target.
@@ -475,17 +574,33 @@ void PrintGrowthTable() {
     std::printf("\nSession server growth (64 sessions of 16 a worker, 60 Hz; targets: p99 < %.0f us a worker, "
                 "growth <= %.1f)\n",
                 kP99TargetUs, kGrowthTarget);
-    std::printf("%-5s %8s %9s %8s %10s %7s %16s %8s %7s %11s %10s %8s\n", "load", "workers", "sessions", "clients",
-                "p99_us", "target", "worst_worker_p99", "growth", "target", "cpu_p50_us", "cpu_growth", "verdict");
+    std::printf("%-5s %8s %9s %8s %10s %7s %16s %8s %7s %11s %10s %15s %8s\n", "load", "workers", "sessions",
+                "clients", "p99_us", "target", "worst_worker_p99", "growth", "target", "cpu_p50_us", "cpu_growth",
+                "off_cpu_p99_us", "verdict");
     for (const GrowthRow& r : gGrowth) {
         const bool met = r.p99 <= kP99TargetUs && (r.workers == 1 || r.growth <= kGrowthTarget);
-        std::printf("%-5s %8d %9d %8d %10.0f %7s %16.0f %8.2f %7s %11.0f %10.2f %8s\n",
+        std::printf("%-5s %8d %9d %8d %10.0f %7s %16.0f %8.2f %7s %11.0f %10.2f %15.0f %8s\n",
                     (std::to_string(r.workers) + "x").c_str(), r.workers, r.sessions, r.sessions * kClientsPerSession,
                     r.p99, "<5000", r.worstWorkerP99, r.workers == 1 ? 1.0 : r.growth, r.workers == 1 ? "-" : "<=1.2",
-                    r.cpuP50, r.workers == 1 ? 1.0 : r.cpuGrowth, met ? "within" : "MISSES");
+                    r.cpuP50, r.workers == 1 ? 1.0 : r.cpuGrowth, r.offCpuP99, met ? "within" : "MISSES");
     }
     std::printf("(cpu_p50_us: a worker thread's own CPU time a tick; no target, it shows the work a worker does "
-                "apart from the time it waits for a core)\n");
+                "apart from the time it waits for a core; off_cpu_p99_us: the p99 of a tick's wall time less its CPU "
+                "time, the wait for a core, as a pass never blocks)\n");
+}
+
+// The spread row: the same 64 sessions of 16, over the server's workers.
+void PrintSpreadRow() {
+    if (!gSpread) return;
+    const SpreadRow& r = *gSpread;
+    std::printf("\nSession server spread (64 sessions of 16 in all over %d workers, %d a worker, 60 Hz; target: "
+                "p99 < %.0f us on every worker)\n",
+                r.workers, kSessionsPerWorker / r.workers, kP99TargetUs);
+    std::printf("%8s %9s %8s %16s %7s %11s %15s %8s\n", "workers", "sessions", "clients", "worst_worker_p99",
+                "target", "cpu_p50_us", "off_cpu_p99_us", "verdict");
+    std::printf("%8d %9d %8d %16.0f %7s %11.0f %15.0f %8s\n", r.workers, kSessionsPerWorker,
+                kSessionsPerWorker * kClientsPerSession, r.worstWorkerP99, "<5000", r.cpuP50, r.offCpuP99,
+                r.worstWorkerP99 <= kP99TargetUs ? "within" : "MISSES");
 }
 
 // The floor under the tick on this machine: the same number of datagrams of
@@ -556,6 +671,12 @@ BENCHMARK(BM_SessionServerTick)
     ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1200);
+BENCHMARK(BM_SpreadTick)
+    ->Name("server_tick_64x16_over_workers")
+    ->ArgName("workers")
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
 BENCHMARK(BM_UdpFloor)->Name("udp_floor_64x16")->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
@@ -566,5 +687,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintGrowthTable();
+    PrintSpreadRow();
     return 0;
 }

@@ -18,7 +18,7 @@ using plat::net::ShutdownReason;
 
 namespace {
 
-ConnId IdOf(ENetPeer* peer) { return static_cast<ConnId>(reinterpret_cast<uintptr_t>(peer->data)); }
+ConnId IdOf(ENetPeer* peer) { return peer->data ? static_cast<const SessionWorker::Conn*>(peer->data)->id : 0; }
 
 // ENet takes in at most this many datagrams per service call.
 constexpr uint32_t kDatagramsPerService = 256;
@@ -35,6 +35,17 @@ constexpr size_t kSpareSlots = 32;
 // A worker without connections has no periodic work: it waits for a
 // datagram, looking at the stop flag this often.
 constexpr int64_t kIdleWaitUs = 100'000;
+
+int InterceptAcks(ENetHost* host, ENetEvent*) {
+    // A worker's peers all point at their connections, and each names its
+    // worker; a datagram of no connection is left to ENet.
+    if (host->receivedDataLength < 2) return 0;
+    const size_t slot = static_cast<size_t>(host->receivedData[0] << 8 | host->receivedData[1]) &
+                        ~size_t{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK};
+    if (slot >= host->peerCount || !host->peers[slot].data) return 0;
+    static_cast<SessionWorker::Conn*>(host->peers[slot].data)->worker->HoldAcks(&host->peers[slot]);
+    return 0;  // ENet reads the datagram, changed or not
+}
 
 const char* EventVerb(plat::net::SessionEvent::Kind kind) {
     switch (kind) {
@@ -163,6 +174,7 @@ bool SessionWorker::Start(std::string& error) {
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
     udpPort = bound.port;
+    host->intercept = InterceptAcks;
     allocatedSlots = host->peerCount;
     FitPeerSlots();
     core = std::make_unique<plat::net::SessionCore>(MakeCoreConfig());
@@ -204,10 +216,13 @@ void SessionWorker::OnConnect(ENetPeer* peer, uint32_t data) {
         return;
     }
     ConnId id = nextConn++;
-    peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    Conn& conn = conns[id];
+    conn.worker = this;
+    conn.id = id;
+    conn.peer = peer;
+    conn.address = peer->address.host;
+    peer->data = &conn;
     enet_peer_timeout(peer, 0, settings.timeoutMinMs, settings.timeoutMaxMs);
-    conns[id].peer = peer;
-    conns[id].address = peer->address.host;
     core->Connect(id);
     ++shared.connections;
     shared.directory.SetConnections(index, conns.size());
@@ -270,6 +285,43 @@ void SessionWorker::HandleEvent(void* raw) {
         case ENET_EVENT_TYPE_DISCONNECT: return OnDisconnect(ev.peer);
         case ENET_EVENT_TYPE_NONE: return;
     }
+}
+
+bool SessionWorker::HoldAcks(ENetPeer* peer) {
+    // Only a datagram ENet takes in whole from a connection it holds, every
+    // command of which it handles without fail: an acknowledgement held for
+    // a command ENet then dropped would lose that command for good.
+    const Conn* conn = static_cast<const Conn*>(peer->data);
+    if (!conn || conn->closing || peer->state != ENET_PEER_STATE_CONNECTED) return false;
+    if (host->receivedAddress.host != peer->address.host || host->receivedAddress.port != peer->address.port)
+        return false;
+    plat::net::AckHoldRules rules;
+    rules.peerId = peer->incomingPeerID;
+    rules.sessionId = peer->incomingSessionID;
+    rules.connectId = peer->connectID;
+    rules.channels = peer->channelCount;
+    rules.maxPacketBytes = host->maximumPacketSize;
+    rules.roomBytes = host->maximumWaitingData > peer->totalWaitingData ? host->maximumWaitingData - peer->totalWaitingData : 0;
+    held.clear();
+    if (!plat::net::HoldReliableAcks({host->receivedData, host->receivedDataLength}, rules, held)) return false;
+    for (const plat::net::HeldAck& ack : held) heldAcks.emplace_back(conn->id, ack);
+    return true;
+}
+
+void SessionWorker::QueueHeldAcks() {
+    for (const auto& [id, ack] : heldAcks) {
+        auto it = conns.find(id);
+        if (it == conns.end()) continue;
+        ENetPeer* peer = it->second.peer;
+        if (peer->state != ENET_PEER_STATE_CONNECTED && peer->state != ENET_PEER_STATE_DISCONNECT_LATER) continue;
+        ENetProtocol command{};
+        command.header.command =
+            static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_SEND_RELIABLE} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
+        command.header.channelID = ack.channel;
+        command.header.reliableSequenceNumber = ack.sequence;
+        enet_peer_queue_acknowledgement(peer, &command, ack.sentTime);
+    }
+    heldAcks.clear();
 }
 
 bool SessionWorker::SendOutput() {
@@ -335,10 +387,12 @@ void SessionWorker::Pass(int waitMs, bool readable) {
     if (!host) return;
     FitPeerSlots();
     core->Advance(NowUs());
-    // One flush a pass: each peer gets what the pass relayed to it in as few
-    // datagrams as fit. A pass with nothing to send skips it (it walks every
-    // peer slot too).
-    if (SendOutput() || handled) enet_host_flush(host);
+    // One flush a pass: each peer gets what the pass relayed to it, with the
+    // acknowledgements it is owed, in as few datagrams as fit. A pass with
+    // nothing to send skips it (it walks every peer slot too).
+    const bool acks = !heldAcks.empty();
+    QueueHeldAcks();
+    if (SendOutput() || handled || acks) enet_host_flush(host);
 }
 
 void SessionWorker::Loop(const std::atomic<bool>& stop) {
@@ -380,6 +434,7 @@ size_t SessionWorker::Shutdown(ShutdownReason reason, int graceMs) {
     for (auto& [id, c] : conns) left.push_back(id);
     for (ConnId id : left) {
         core->Disconnect(id);
+        conns[id].peer->data = nullptr;
         enet_peer_reset(conns[id].peer);
         Forget(id);
     }

@@ -8,6 +8,10 @@
 //             (waiting at most `waitMs` for the first event), hands every
 //             packet to the core in arrival order, then sends what the core
 //             answers, one packet per peer and channel, and flushes once;
+//             the acknowledgements of the reliable packets a pass takes in
+//             wait for that flush (HoldAcks), so that each client gets the
+//             pass's answer in one datagram, not the acknowledgement in one
+//             of its own first;
 //   Loop      runs a pass as soon as a datagram is in, so a message reaches
 //             the other clients in the pass that took it in, and at least
 //             one pass a tick for the periodic work while it has
@@ -85,13 +89,23 @@ public:
     Traffic UdpTraffic() const;
     bool Running() const { return host != nullptr; }
 
-private:
+    // Takes the acknowledgement requests out of the datagram the host has
+    // just read for `peer` when it comes whole from that connection (see
+    // plat::net::HoldReliableAcks); they go out with the pass's flush.
+    bool HoldAcks(ENetPeer* peer);
+
+    // The ENet peer's data points at its connection (stable: the map's
+    // nodes stay where they are).
     struct Conn {
+        SessionWorker* worker = nullptr;
+        plat::net::ConnId id = 0;
         ENetPeer* peer = nullptr;
         plat::net::ChunkJoiner joiner{4 * plat::net::kMaxMessageBytes};
         bool closing = false;  // told to go: what it still sends is dropped
         uint32_t address = 0;  // the peer's IPv4 host, for the slots per address
     };
+
+private:
     plat::net::CoreConfig MakeCoreConfig();
     void OnSessionEvent(const plat::net::SessionEvent& e);
     void HandleEvent(void* event);
@@ -101,6 +115,7 @@ private:
     // One pass; `readable`: the socket is known to hold a datagram.
     void Pass(int waitMs, bool readable);
     bool SendOutput();  // true: something was queued
+    void QueueHeldAcks();
     void FitPeerSlots();
     void DestroyHost();
     void Forget(plat::net::ConnId id);
@@ -115,6 +130,9 @@ private:
     plat::net::ConnId nextConn = 1;
     std::unordered_map<plat::net::ConnId, Conn> conns;
     uint64_t droppedPackets = 0;
+    // The acknowledgements the pass owes, sent with its flush.
+    std::vector<std::pair<plat::net::ConnId, plat::net::HeldAck>> heldAcks;
+    std::vector<plat::net::HeldAck> held;  // one datagram's
     uint64_t listsSeen = 0;
     int64_t startUs = 0;
     int64_t lastServiceUs = -1'000'000;

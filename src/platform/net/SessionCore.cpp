@@ -120,7 +120,7 @@ struct SessionCore::Impl {
     std::set<std::pair<std::string, std::string>> dirtyLobbies;
     std::vector<std::pair<ConnId, ShutdownReason>> closedNow;
     std::vector<std::pair<size_t, std::span<const uint8_t>>> deltaProps;
-    std::vector<uint8_t> poseRelay, poseMsg, poseBytes;
+    std::vector<uint8_t> poseRelay, poseMsg, poseBytes, rpcMsg;
     std::vector<PoseHistory::Pose> posesKept;
 
     Impl(SessionCore& o, CoreConfig c) : owner(o), config(std::move(c)) {}
@@ -816,8 +816,7 @@ struct SessionCore::Impl {
         if (!r.Ok()) return;
         c.posesTaken.Keep(seq, posesKept);
         if (kept == n) {
-            auto ack = Body(Msg::PoseAck);
-            ack.push_back(seq);
+            const uint8_t ack[] = {static_cast<uint8_t>(Msg::PoseAck), seq};
             AppendMessage(config.separatePoses ? c.poses : c.out, ack);
         }
         RelayPoses(s, c, tick, kept, refused);
@@ -839,8 +838,9 @@ struct SessionCore::Impl {
         if (!Count(c, c.rpcs, config.rpcsPerSecond)) return;
         auto it = s.objects.find(id);
         if (it == s.objects.end()) return;
-        auto msg = Body(Msg::Rpc);
-        Writer w(msg);
+        // Built in a buffer kept for it: a session's calls cost no allocation.
+        rpcMsg.assign(1, static_cast<uint8_t>(Msg::Rpc));
+        Writer w(rpcMsg);
         w.VarU(id);
         w.VarU(beh);
         w.VarU(rpc);
@@ -848,7 +848,7 @@ struct SessionCore::Impl {
         w.Bool(it->second.sa == me.ref);
         w.Bool(it->second.ia == me.ref);
         w.Bytes(args);
-        SendToSession(s, msg, c.id);
+        SendToSession(s, rpcMsg, c.id);
     }
 
     void BroadcastAuthority(Session& s, NetworkId id, const ObjectRec& o) {

@@ -2,6 +2,8 @@
 // above them. Connections well beyond those spare slots still come in, one
 // group after another, and a peer in a high slot keeps being served when
 // every peer below it has gone; new peers then take the freed low slots.
+// A pass answers each client in one datagram: the acknowledgements of the
+// reliable packets it took in travel with what it sends back.
 #include <gtest/gtest.h>
 #include <enet/enet.h>
 
@@ -157,6 +159,32 @@ TEST_F(PeerSlotsTest, ConnectionsBeyondTheSpareSlotsComeInAndAHighSlotOutlivesTh
     SayHello(first);
     EXPECT_TRUE(Until([&] { return AllAnswered(first, 1); }));
     EXPECT_EQ(server->Connections(), 60u);
+}
+
+TEST_F(PeerSlotsTest, APassAcknowledgesAClientsReliablePacketInTheDatagramOfItsAnswer) {
+    Connect(4);
+    ASSERT_TRUE(Until([&] { return AllConnected(0); }));
+    // Let what the connections left in flight settle: nothing owed either way.
+    for (int p = 0; p < 20; ++p) Until([] { return false; }, 1);
+    ASSERT_TRUE(std::all_of(clients.begin(), clients.end(), [](const RawClient& c) {
+        return enet_list_empty(&c.peer->sentReliableCommands);
+    }));
+
+    // Every client's Hello is in the socket before the one pass that takes
+    // it in and answers it with HelloAck.
+    SayHello(0);
+    for (auto& c : clients) enet_host_flush(c.host);
+    const auto before = server->UdpTraffic();
+    server->RunOnce(0);
+    const auto after = server->UdpTraffic();
+    EXPECT_EQ(after.datagramsOut - before.datagramsOut, clients.size())
+        << "the acknowledgements went out in datagrams of their own";
+
+    for (auto& c : clients) {
+        Service(c);
+        EXPECT_EQ(c.answers, 1);
+        EXPECT_TRUE(enet_list_empty(&c.peer->sentReliableCommands)) << "the Hello was not acknowledged";
+    }
 }
 
 }  // namespace
