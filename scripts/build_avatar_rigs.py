@@ -15,11 +15,16 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAYER = os.path.join(ROOT, "content", "Templates", "Net", "Player.json")
 MENU = os.path.join(ROOT, "content", "Scenes", "Menu.scene")
+FIRST_RUN = os.path.join(ROOT, "content", "Scenes", "Brasquell Headquarters.scene")
 # The menu character's object in the menu scene, its "Avatar" child (which the
 # avatar-link preview hides while it shows a model) and the first id of its rigs.
 MENU_CHARACTER = 91
 MENU_AVATAR = 2130
 MENU_RIG_IDS = 4000
+# The elevator and the experiment room of the first-run scene, each with a male
+# and a female preview body, and the first id of those rigs.
+FIRST_RUN_ROOMS = {"Elevator": 20, "Room": 21}
+FIRST_RUN_RIG_IDS = 4000
 
 MAT = "Materials/Avatar/"
 FOOTSTEPS = {
@@ -362,9 +367,66 @@ def write_menu_character():
         fh.write("\n")
 
 
+def first_run_colours(named):
+    """The preview bodies start in the first run's starting choice: a blue
+    visor, a yellow suit, black gloves, belt and shoes."""
+    start = "Materials/FirstRun/"
+    renderer = lambda o: next(c for c in o["components"] if c["type"].endswith("MeshRenderer"))
+    renderer(named["visor"])["fields"]["materials"][1] = asset(start + "Visor.material.json")
+    for mesh, material in (("Suit", "Suit"), ("Suit Head", "Suit"), ("Gloves", "Part"), ("Belt", "Part"),
+                           ("Shoes", "Part")):
+        renderer(named["mesh:" + mesh])["fields"]["materials"] = [asset(start + material + ".material.json")]
+
+
+def write_first_run():
+    """The four preview bodies of the first-run scene (male and female, in the
+    elevator and in the experiment room) are the menu character's rigs, turned
+    to face the camera; the character creation paints their parts."""
+    with open(FIRST_RUN) as fh:
+        scene = json.load(fh)
+    top = {o["id"]: o for o in scene["objects"] if "id" in o}
+    ids = Ids(FIRST_RUN_RIG_IDS)
+    refs = {}
+    for room, room_id in FIRST_RUN_ROOMS.items():
+        children = top[room_id]["children"]
+        for body, female in (("Male", False), ("Female", True)):
+            at = next(i for i, c in enumerate(children) if c["name"] == body)
+            o, named = rig(ids, body, female, "Animations/MenuCharacter.controller.json", in_level=False)
+            first_run_colours(named)
+            o.pop("active", None)
+            o["transform"] = {"p": children[at]["transform"]["p"], "r": [0, 180, 0]}
+            children[at] = o
+            suffix = room + ("F" if female else "")
+            ref = lambda key: {"ref": named[key]["id"]}
+            refs["visor" + suffix] = ref("visor")
+            refs["logo" + suffix] = ref("logo")
+            for field, mesh in (("suit", "Suit"), ("suithead", "Suit Head"), ("gloves", "Gloves"),
+                                ("belt", "Belt"), ("shoes", "Shoes")):
+                refs[field + suffix] = ref("mesh:" + mesh)
+    # The rigs' ids must not meet each other's or the rest of the scene's.
+    seen, clash = set(), set()
+    for i in all_ids(scene["objects"]):
+        (clash if i in seen else seen).add(i)
+    if clash:
+        sys.exit("first-run rig ids %d..%d clash with the scene's ids %s"
+                 % (FIRST_RUN_RIG_IDS, ids.next - 1, sorted(clash)))
+
+    intro = next(c for o in scene["objects"] for c in o.get("components", [])
+                 if c["type"] == "IntroCharacterCustomization")
+    intro["fields"].update(refs)
+    # The logos the player will wear in the levels.
+    for name in LOGOS:
+        field = name[0].lower() + name[1:]
+        intro["fields"][field] = asset("Materials/Avatar/Logos/%s.material.json" % name)
+    with open(FIRST_RUN, "w") as fh:
+        json.dump(scene, fh, indent=1)
+        fh.write("\n")
+
+
 def main():
     write_player()
     write_menu_character()
+    write_first_run()
 
 
 if __name__ == "__main__":

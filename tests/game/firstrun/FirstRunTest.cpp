@@ -4,7 +4,9 @@
 #include "game/avatar/IntroCharacterCustomization.h"
 #include "game/core/LangStrings.h"
 #include "game/interface/MenuFixture.h"
+#include "platform/anim/Animator.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace {
 
@@ -91,6 +93,76 @@ TEST_F(FirstRunTest, TheDefaultsGoUpAndAnErrorReplyLeavesConfirmUsable) {
     intro->ConfirmCustomization();
     ASSERT_TRUE(RunUntil(p, [&] { return intro->experimentRoom->ActiveInHierarchy(); }));
     EXPECT_EQ(server->AccountNamed("Newcomer")->equipped, "M,blue,yellow,black,black,black,Brasquell&&&");
+}
+
+// The preview bodies are the suit rigs the players wear, and the controls
+// paint the parts of those rigs.
+TEST_F(FirstRunTest, ThePreviewBodiesAreSuitRigsThatWearTheChosenColours) {
+    menutest::Peer& p = NewPlayerInTheFirstRun();
+    using Part = plat::Ref<plat::Renderer> game::IntroCharacterCustomization::*;
+    using I = game::IntroCharacterCustomization;
+    struct Body {
+        plat::GameObject* room;
+        const char* rig;
+        Part suit, suithead, visor, gloves, belt, shoes, logo;
+    };
+    const Body bodies[] = {
+        {intro->elevator.Get(), "Male", &I::suitElevator, &I::suitheadElevator, &I::visorElevator,
+         &I::glovesElevator, &I::beltElevator, &I::shoesElevator, &I::logoElevator},
+        {intro->elevator.Get(), "Female", &I::suitElevatorF, &I::suitheadElevatorF, &I::visorElevatorF,
+         &I::glovesElevatorF, &I::beltElevatorF, &I::shoesElevatorF, &I::logoElevatorF},
+        {intro->experimentRoom.Get(), "Male", &I::suitRoom, &I::suitheadRoom, &I::visorRoom, &I::glovesRoom,
+         &I::beltRoom, &I::shoesRoom, &I::logoRoom},
+        {intro->experimentRoom.Get(), "Female", &I::suitRoomF, &I::suitheadRoomF, &I::visorRoomF,
+         &I::glovesRoomF, &I::beltRoomF, &I::shoesRoomF, &I::logoRoomF},
+    };
+    // The skinned part of the rig at `path` under the body's rig object.
+    auto rigPart = [](const Body& body, const char* path) -> plat::Renderer* {
+        plat::Transform* rig = body.room->transform.Find(body.rig);
+        plat::Transform* part = rig ? rig->Find(path) : nullptr;
+        return part ? part->gameObject->GetComponent<plat::SkinnedMeshRenderer>() : nullptr;
+    };
+    for (const Body& body : bodies) {
+        SCOPED_TRACE(body.room->Name() + "/" + body.rig);
+        plat::Transform* rig = body.room->transform.Find(body.rig);
+        ASSERT_TRUE(rig);
+        EXPECT_TRUE(rig->gameObject->GetComponent<plat::Animator>());
+        EXPECT_TRUE(rig->Find("Armature/Hips"));
+        const std::pair<Part, const char*> skinned[] = {{body.suit, "Suit"}, {body.suithead, "Suit Head"},
+                                                        {body.gloves, "Gloves"}, {body.belt, "Belt"},
+                                                        {body.shoes, "Shoes"}};
+        for (const auto& [field, path] : skinned) {
+            EXPECT_TRUE(rigPart(body, path)) << path;
+            EXPECT_EQ((intro.Get()->*field).Get(), rigPart(body, path)) << path;
+        }
+        for (Part field : {body.visor, body.logo})
+            EXPECT_EQ((intro.Get()->*field)->gameObject->GetComponentInParent<plat::Animator>(true),
+                      rig->gameObject->GetComponent<plat::Animator>());
+        // Before any choice the bodies wear the starting visor colour.
+        EXPECT_EQ(Painted(intro.Get()->*body.visor, 1), plat::Color(0, 0, 1, 1));
+    }
+
+    ASSERT_TRUE(ClickWhenReady(p, "First Run/Body Choice/Female"));
+    ASSERT_TRUE(ClickWhenReady(p, "First Run/Customization/Suit Row/magenta"));
+    ASSERT_TRUE(Click(p, "First Run/Customization/Gloves Row/white"));
+    ASSERT_TRUE(Click(p, "First Run/Customization/Belt Row/green"));
+    ASSERT_TRUE(Click(p, "First Run/Customization/Shoes Row/cyan"));
+    ASSERT_TRUE(Click(p, "First Run/Customization/Visor Row/red"));
+    ASSERT_TRUE(Click(p, "First Run/Customization/Tolvane"));
+    for (const Body& body : bodies) {
+        SCOPED_TRACE(body.room->Name() + "/" + body.rig);
+        const std::pair<const char*, plat::Color> worn[] = {
+            {"Suit", plat::Color(1, 0, 1, 1)}, {"Suit Head", plat::Color(1, 0, 1, 1)},
+            {"Gloves", plat::Color(1, 1, 1, 1)}, {"Belt", plat::Color(0, 1, 0, 1)},
+            {"Shoes", plat::Color(0, 1, 1, 1)}};
+        for (const auto& [path, colour] : worn) {
+            plat::Renderer* part = rigPart(body, path);
+            ASSERT_TRUE(part) << path;
+            EXPECT_EQ(part->SharedMaterials().at(0)->GetColor("_BaseColor"), colour) << path;
+        }
+        EXPECT_EQ(Painted(intro.Get()->*body.visor, 1), plat::Color(1, 0, 0, 1));
+        EXPECT_EQ((intro.Get()->*body.logo)->SharedMaterials().at(0), intro->tolvane);
+    }
 }
 
 }  // namespace
