@@ -98,29 +98,12 @@ int HoldSimAcks(ENetHost* host, ENetEvent*) {
     if (slot >= host->peerCount) return 0;
     ENetPeer* peer = &host->peers[slot];
     auto* c = static_cast<SimClient*>(peer->data);
-    if (!c || peer->state != ENET_PEER_STATE_CONNECTED || host->receivedAddress.host != peer->address.host ||
-        host->receivedAddress.port != peer->address.port)
-        return 0;
-    AckHoldRules rules;
-    rules.peerId = peer->incomingPeerID;
-    rules.sessionId = peer->incomingSessionID;
-    rules.connectId = peer->connectID;
-    rules.channels = peer->channelCount;
-    rules.maxPacketBytes = host->maximumPacketSize;
-    rules.roomBytes = host->maximumWaitingData > peer->totalWaitingData ? host->maximumWaitingData - peer->totalWaitingData : 0;
-    HoldReliableAcks({host->receivedData, host->receivedDataLength}, rules, c->heldAcks);
+    if (c && peer->state == ENET_PEER_STATE_CONNECTED) HoldPeerAcks(host, peer, c->heldAcks);
     return 0;
 }
 
 void QueueHeldAcks(SimClient& c) {
-    for (const HeldAck& a : c.heldAcks) {
-        ENetProtocol command{};
-        command.header.command =
-            static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_SEND_RELIABLE} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
-        command.header.channelID = a.channel;
-        command.header.reliableSequenceNumber = a.sequence;
-        enet_peer_queue_acknowledgement(c.peer, &command, a.sentTime);
-    }
+    for (const HeldAck& a : c.heldAcks) QueueAck(c.peer, a);
     c.heldAcks.clear();
 }
 

@@ -293,17 +293,8 @@ bool SessionWorker::HoldAcks(ENetPeer* peer) {
     // a command ENet then dropped would lose that command for good.
     const Conn* conn = static_cast<const Conn*>(peer->data);
     if (!conn || conn->closing || peer->state != ENET_PEER_STATE_CONNECTED) return false;
-    if (host->receivedAddress.host != peer->address.host || host->receivedAddress.port != peer->address.port)
-        return false;
-    plat::net::AckHoldRules rules;
-    rules.peerId = peer->incomingPeerID;
-    rules.sessionId = peer->incomingSessionID;
-    rules.connectId = peer->connectID;
-    rules.channels = peer->channelCount;
-    rules.maxPacketBytes = host->maximumPacketSize;
-    rules.roomBytes = host->maximumWaitingData > peer->totalWaitingData ? host->maximumWaitingData - peer->totalWaitingData : 0;
     held.clear();
-    if (!plat::net::HoldReliableAcks({host->receivedData, host->receivedDataLength}, rules, held)) return false;
+    if (!plat::net::HoldPeerAcks(host, peer, held)) return false;
     for (const plat::net::HeldAck& ack : held) heldAcks.emplace_back(conn->id, ack);
     return true;
 }
@@ -313,13 +304,8 @@ void SessionWorker::QueueHeldAcks() {
         auto it = conns.find(id);
         if (it == conns.end()) continue;
         ENetPeer* peer = it->second.peer;
-        if (peer->state != ENET_PEER_STATE_CONNECTED && peer->state != ENET_PEER_STATE_DISCONNECT_LATER) continue;
-        ENetProtocol command{};
-        command.header.command =
-            static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_SEND_RELIABLE} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
-        command.header.channelID = ack.channel;
-        command.header.reliableSequenceNumber = ack.sequence;
-        enet_peer_queue_acknowledgement(peer, &command, ack.sentTime);
+        if (peer->state == ENET_PEER_STATE_CONNECTED || peer->state == ENET_PEER_STATE_DISCONNECT_LATER)
+            plat::net::QueueAck(peer, ack);
     }
     heldAcks.clear();
 }

@@ -225,6 +225,10 @@ bool EnetLink::HoldAcks() {
     // command of which it handles without fail: an acknowledgement held for
     // a command ENet then dropped would lose that command for good.
     if (!holdingAcks || !peer || peer->state != ENET_PEER_STATE_CONNECTED) return false;
+    return HoldPeerAcks(host, peer, heldAcks);
+}
+
+bool HoldPeerAcks(ENetHost* host, ENetPeer* peer, std::vector<HeldAck>& held) {
     if (host->receivedAddress.host != peer->address.host || host->receivedAddress.port != peer->address.port)
         return false;
     AckHoldRules rules;
@@ -234,18 +238,21 @@ bool EnetLink::HoldAcks() {
     rules.channels = peer->channelCount;
     rules.maxPacketBytes = host->maximumPacketSize;
     rules.roomBytes = host->maximumWaitingData > peer->totalWaitingData ? host->maximumWaitingData - peer->totalWaitingData : 0;
-    return HoldReliableAcks({host->receivedData, host->receivedDataLength}, rules, heldAcks);
+    return HoldReliableAcks({host->receivedData, host->receivedDataLength}, rules, held);
+}
+
+void QueueAck(ENetPeer* peer, const HeldAck& ack) {
+    ENetProtocol command{};
+    command.header.command =
+        static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_SEND_RELIABLE} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
+    command.header.channelID = ack.channel;
+    command.header.reliableSequenceNumber = ack.sequence;
+    enet_peer_queue_acknowledgement(peer, &command, ack.sentTime);
 }
 
 void EnetLink::QueueHeldAcks() {
     if (peer && peer->state == ENET_PEER_STATE_CONNECTED)
-        for (const HeldAck& a : heldAcks) {
-            ENetProtocol command{};
-            command.header.command = static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_SEND_RELIABLE} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
-            command.header.channelID = a.channel;
-            command.header.reliableSequenceNumber = a.sequence;
-            enet_peer_queue_acknowledgement(peer, &command, a.sentTime);
-        }
+        for (const HeldAck& a : heldAcks) QueueAck(peer, a);
     heldAcks.clear();
 }
 

@@ -101,6 +101,11 @@ struct AckHoldRules {
 // anew. Any other datagram is left as it is (false): ENet acknowledges what
 // it takes in of it itself.
 bool HoldReliableAcks(std::span<uint8_t> datagram, const AckHoldRules& rules, std::vector<HeldAck>& held);
+// HoldReliableAcks on the datagram `host` has just read, when it came from
+// `peer`'s address, with the rules of `peer`'s connection.
+bool HoldPeerAcks(ENetHost* host, ENetPeer* peer, std::vector<HeldAck>& held);
+// Queues the acknowledgement ENet would have sent for the held request.
+void QueueAck(ENetPeer* peer, const HeldAck& ack);
 
 struct EnetLinkOptions {
     FrontDoorClientOptions frontDoor;  // where to get the ticket
