@@ -5,6 +5,9 @@
 // go next. New destinations are planned in the navigation update of the
 // network tick (NavSystem::Update), so "pending" reads the same in every run.
 //
+// A destination the mesh does not reach gets a path as near to it as the
+// mesh goes; the remaining distance is measured to that end.
+//
 // Readings without a path (disabled, off the mesh, no destination, planning
 // failed): not pending, remaining distance +infinity, no desired velocity,
 // steering target = own position.

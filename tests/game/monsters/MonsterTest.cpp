@@ -129,6 +129,43 @@ TEST_F(MonsterTest, Level0sDullersRoamTheHallAndNeverFindThePlayersWhoWake) {
     }
 }
 
+// Sent to each wander point of "Level 0" in turn, a Duller walks up to it
+// before it draws the next: every point lies where its path can lead.
+TEST_F(MonsterTest, APatrollingDullerReachesEachWanderPointOfLevel0BeforeDrawingTheNext) {
+    Peer& ann = AddPeer("ann");
+    PlacePlayer(ann, kFarCorner);
+    const net::NetworkId id = SpawnDuller(ann);
+    Entity* duller = Monster(ann, id);
+    ASSERT_NE(duller, nullptr);
+    ASSERT_TRUE(Until([&] { return Simulating(id) == &ann; }, 60 * 5));
+    ann.In([&] { duller->hearingRange = duller->eyesightDistance = 0; });
+    Seconds(3.5);
+    ASSERT_EQ(StateOn(ann, id), State::Patrolling);
+    auto flat = [](plat::Vector3 v) { return plat::Vector3{v.x, 0, v.z}; };
+    const auto points = ann.In([&] {
+        std::vector<plat::Vector3> out;
+        for (const auto& w : duller->wanderPoints) out.push_back(w->Position());
+        return out;
+    });
+    ASSERT_FALSE(points.empty());
+    for (const plat::Vector3 point : points) {
+        ann.In([&] { duller->target = point; });
+        plat::Vector3 at = ann.In([&] { return duller->GetTransform().Position(); });
+        // The position on the tick before the monster drew its next point.
+        ASSERT_TRUE(Until(
+            [&] {
+                if (ann.In([&] { return duller->target != point; })) return true;
+                at = ann.In([&] { return duller->GetTransform().Position(); });
+                return false;
+            },
+            60 * 60))
+            << "never drew a point after (" << point.x << ", " << point.z << ")";
+        EXPECT_LT(plat::Distance(flat(at), flat(point)), Entity::kReach + 0.1f)
+            << "turned back from (" << point.x << ", " << point.z << ") at (" << at.x << ", " << at.z << ")";
+        ASSERT_EQ(StateOn(ann, id), State::Patrolling);
+    }
+}
+
 // A player who leaves the wake-up room for the hall, where the exits are,
 // is found there and struck.
 TEST_F(MonsterTest, Level0sDullersHuntAPlayerWhoGoesOutIntoTheHall) {
