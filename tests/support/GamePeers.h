@@ -27,6 +27,7 @@
 #include "game/core/Player.h"
 #include "game/core/SessionIdentity.h"
 #include "platform/core/World.h"
+#include "platform/ui/Driver.h"
 #include "platform/net/Cluster.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Driver.h"
@@ -187,6 +188,21 @@ protected:
         plat::Ref<game::NetManager> manager(holder->AddComponent<game::NetManager>());
         w.GetAssets().PutJson("Scenes/Menu.scene", plat::Json::parse(R"({"objects": []})"));
         return manager;
+    }
+
+    // A peer logged in as the backend's `record` (seeded here), past the
+    // start-up and in the menu's session. The peer keeps its session manager
+    // (`manager`) and a driver of its interface (`ui`).
+    Peer& InTheMenu(const backend::Account& record, uint64_t seed) {
+        EXPECT_TRUE(server->Seed(record));
+        Peer& peer = NewPeer(record.username, seed);
+        peer.manager = PastTheLogin(peer, record.nextLevel);
+        peer.ui = std::make_unique<plat::ui::Driver>(*peer.world);
+        EXPECT_TRUE(RunUntil(peer, [&] {
+            return game::CommonVars::Get().netRunner && game::CommonVars::Get().netRunner->IsInSession() &&
+                   peer.world->ActiveScene().name == "Menu";
+        })) << record.username << " did not reach the menu";
+        return peer;
     }
 
     // Steps every peer until `done`, read with the peer's world current,

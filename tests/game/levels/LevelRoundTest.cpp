@@ -67,16 +67,7 @@ protected:
         record.chips = 100;
         record.rank = "1500";
         record.nextLevel = "Scenes/Levels/" + level;
-        EXPECT_TRUE(server->Seed(record));
-
-        Peer& peer = NewPeer(user, peers.size() + 7);
-        peer.manager = PastTheLogin(peer, record.nextLevel);
-        peer.ui = std::make_unique<plat::ui::Driver>(*peer.world);
-        EXPECT_TRUE(RunUntil(peer, [&] {
-            return CommonVars::Get().netRunner && CommonVars::Get().netRunner->IsInSession() &&
-                   peer.world->ActiveScene().name == "Menu";
-        })) << user << " did not reach the menu";
-        return peer;
+        return InTheMenu(record, peers.size() + 7);
     }
 
     template <class F>

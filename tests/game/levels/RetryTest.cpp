@@ -53,15 +53,7 @@ protected:
         record.rank = "1500";
         record.equipped = "M,red,red,red,red,red,None";
         record.nextLevel = "Scenes/Levels/Level 0";
-        EXPECT_TRUE(server->Seed(record));
-        Peer& peer = NewPeer(user, 11);
-        peer.manager = PastTheLogin(peer, record.nextLevel);
-        peer.ui = std::make_unique<plat::ui::Driver>(*peer.world);
-        EXPECT_TRUE(RunUntil(peer, [&] {
-            return CommonVars::Get().netRunner && CommonVars::Get().netRunner->IsInSession() &&
-                   peer.world->ActiveScene().name == "Menu";
-        })) << user << " did not reach the menu";
-        return peer;
+        return InTheMenu(record, 11);
     }
 
     // The peer's player is in its round in the level with the level's monsters.
