@@ -6,6 +6,7 @@
 // player who provoked it, and only that player's client may provoke it.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -17,6 +18,8 @@
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "support/GameWorld.h"
 #include "support/GameUi.h"
 
 namespace monster_test {
@@ -461,3 +464,114 @@ TEST_F(MonsterTest, EntityTestHoldsEveryKindAndItsAttacksDealNoDamage) {
 
 }  // namespace
 }  // namespace monster_test
+
+namespace monster_sight_test {
+namespace {
+
+// "Level 0" loaded on its own: its walls are all the sight line may meet.
+class MonsterSightLevel0Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world = testing_support::MakeGameWorld();
+        ASSERT_TRUE(world->LoadSceneNow("Level 0"));
+        world->Step(2);
+        for (plat::BoxCollider* box : world->FindObjectsOfType<plat::BoxCollider>())
+            if (box->gameObject->Name() != "Carpet") walls.push_back(box);
+        ASSERT_GE(walls.size(), 10u);
+    }
+    // The walls the segment runs through, by the boxes' own bounds.
+    std::vector<std::string> WallsCrossed(plat::Vector3 a, plat::Vector3 b) const {
+        std::vector<std::string> crossed;
+        for (const plat::BoxCollider* box : walls) {
+            const plat::Bounds bounds = box->WorldBounds();
+            float enter = 0, leave = 1;
+            bool meets = true;
+            for (int i = 0; i < 3 && meets; ++i) {
+                const float d = b[i] - a[i];
+                if (std::fabs(d) < 1e-9f) {
+                    meets = a[i] >= bounds.Min()[i] && a[i] <= bounds.Max()[i];
+                    continue;
+                }
+                float t0 = (bounds.Min()[i] - a[i]) / d, t1 = (bounds.Max()[i] - a[i]) / d;
+                if (t0 > t1) std::swap(t0, t1);
+                enter = std::max(enter, t0);
+                leave = std::min(leave, t1);
+                meets = enter <= leave;
+            }
+            if (meets) crossed.push_back(box->gameObject->Name());
+        }
+        return crossed;
+    }
+    bool LinecastBlocked(plat::Vector3 a, plat::Vector3 b) {
+        plat::CurrentWorldScope scope(*world);
+        plat::LayerMask mask;
+        const plat::Json duller = DullerTemplate();
+        for (const plat::Json& layer : duller["ignoreLinecast"]) mask.value |= 1u << layer.get<int>();
+        return plat::PhysicsWorld::Of(*world).Linecast(a, b, mask);
+    }
+    // The fields of the Duller template's monster, as shipped.
+    static plat::Json DullerTemplate() {
+        std::ifstream in(std::string(CONTENT_DIR) + "/Templates/Entities/Duller.json");
+        const plat::Json j = plat::Json::parse(in);
+        for (const plat::Json& c : j["objects"][0]["components"])
+            if (c["type"] == "Entity") return c["fields"];
+        ADD_FAILURE() << "no monster in the Duller template";
+        return plat::Json::object();
+    }
+    std::unique_ptr<plat::World> world;
+    std::vector<plat::BoxCollider*> walls;
+};
+
+// The Duller's sight line from its eyes to a player's feet, against the
+// walls as they stand: the line meets a wall exactly when the boxes say so.
+TEST_F(MonsterSightLevel0Test, TheSightLineStopsAtEveryWallAndPassesTheOpenings) {
+    struct Row {
+        const char* what;
+        plat::Vector3 eye, target;
+        bool blocked;
+    };
+    const Row rows[] = {
+        {"from the hall doorway to the second bed, Wall B between", {1.43f, 1, 6.56f}, {-6, 0.05f, -5.5f}, true},
+        {"the same from the floor up to a standing player", {1.43f, 0.05f, 6.56f}, {-6, 1.5f, -5.5f}, true},
+        {"through the hall doorway and the room's open north side", {1.3f, 1, 7.35f}, {-9.8f, 0.05f, -7.5f}, false},
+        {"through the hall doorway down the middle", {0, 1, 7}, {0, 0.05f, -8}, false},
+        {"the west hall behind Wall A1", {-6, 1, 10}, {-6, 0.05f, -5.5f}, true},
+        {"across Wall D", {-9.5f, 1, 10}, {-9.5f, 0.05f, 6}, true},
+        {"behind a pillar", {-2.5f, 1, 11}, {-2.5f, 0.05f, 6}, true},
+        {"into the east room, Wall C between", {0, 1, -4}, {9, 0.05f, -4}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(!WallsCrossed(row.eye, row.target).empty(), row.blocked) << "the case itself";
+        EXPECT_EQ(LinecastBlocked(row.eye, row.target), row.blocked);
+        EXPECT_EQ(LinecastBlocked(row.target, row.eye), row.blocked) << "seen the other way";
+    }
+}
+
+// A Duller that roams from wander point to wander point sees no player at a
+// spawn point: every open line to one is longer than its patrol sight.
+TEST_F(MonsterSightLevel0Test, NoSpawnPointIsInPatrolSightFromTheWanderPointsOrTheWayBetween) {
+    plat::CurrentWorldScope scope(*world);
+    const float sight = DullerTemplate()["eyesightDistance"].get<float>();
+    std::vector<plat::Vector3> spawns, wanders;
+    for (plat::Transform* t : world->FindWithTag("Respawn")->transform.Children()) spawns.push_back(t->Position());
+    for (plat::Transform* t : world->FindWithTag("WanderPoints")->transform.Children()) wanders.push_back(t->Position());
+    ASSERT_FALSE(spawns.empty());
+    ASSERT_GE(wanders.size(), 2u);
+    std::vector<plat::Vector3> stands = wanders;
+    for (size_t a = 0; a < wanders.size(); ++a)
+        for (size_t b = a + 1; b < wanders.size(); ++b)
+            for (int k = 1; k < 40; ++k) stands.push_back(plat::Lerp(wanders[a], wanders[b], k / 40.0f));
+    for (const plat::Vector3 at : stands) {
+        const plat::Vector3 eye = at + plat::Vector3{0, 1, 0};
+        if (!WallsCrossed(eye, eye).empty()) continue;  // the straight way runs through a pillar; the path goes round
+        for (size_t s = 0; s < spawns.size(); ++s)
+            if (plat::Distance(at, spawns[s]) < sight) {
+                EXPECT_TRUE(LinecastBlocked(eye, spawns[s]))
+                    << "spawn point " << s + 1 << " seen from " << at.x << ", " << at.z;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace monster_sight_test
