@@ -62,7 +62,8 @@ def build():
     string = lvl.define_material("Levels/LevelFun/String", (0.9, 0.9, 0.9), smoothness=0.1)
 
     plan = lvl.plan(PLAN, cell=2.0, origin=ORIGIN)
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05)
+    # The players wake facing east, down the cloakroom towards its way out.
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=90)
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     wander = lvl.points("WanderPoints", "Wander Point", plan.at("wEi"), tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", plan.at("E"))
