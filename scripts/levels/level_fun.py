@@ -12,9 +12,11 @@ from scene import Level, mesh, spawner
 NAME = "Level Fun =)"
 
 # 2 m cells; north is up. S spawn, i item, w wander, E monster point (also wandered to; in the
-# stage room, out of sight of the spawns, so the hosts do not fall on a player as the round starts),
-# T party table, L light, D the exit door (against the north wall), N the no-clip point
-# (against the north wall).
+# stage room, so the hosts start out of sight of the hall), T party table, L light, D the exit door
+# (against the north wall), N the no-clip point (against the north wall). The players wake in the
+# cloakroom south of the hall: its only way in turns a corner behind the wall at its east end, so
+# no line from the hall, where the hosts wander, reaches a spawn point. The cloakroom holds no
+# item or wander point, so no round leads a host in there.
 PLAN = """
 ###################
 #N.#.....D.....#.i#
@@ -24,12 +26,19 @@ PLAN = """
 #L.i....L....i..L.#
 #..T...T...T...T..#
 #......w.....w....#
-#i.......SS......i#
-#..T...T.SS.T...T.#
+#i...............i#
+#..T...T....T...T.#
 #....w.......w....#
 #L.......L.......L#
+################.##
+#.............#...#
+#..S..S..S..S.#.L.#
+#L.....L.......L..#
 ###################
 """
+# The cloakroom adds four rows south of the hall; the plan's centre moves with them, so the
+# hall and the stage room keep their places.
+ORIGIN = (0.0, -4.0)
 
 HEIGHT = 3.4
 BALLOON_COLOURS = ("Red", "Blue", "Green", "Purple", "Orange")
@@ -52,8 +61,9 @@ def build():
                                                     (0.6, 0.2, 0.85), (1.0, 0.55, 0.1)))}
     string = lvl.define_material("Levels/LevelFun/String", (0.9, 0.9, 0.9), smoothness=0.1)
 
-    plan = lvl.plan(PLAN, cell=2.0)
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05)
+    plan = lvl.plan(PLAN, cell=2.0, origin=ORIGIN)
+    # The players wake facing east, down the cloakroom towards its way out.
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=90)
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     wander = lvl.points("WanderPoints", "Wander Point", plan.at("wEi"), tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", plan.at("E"))
@@ -75,8 +85,8 @@ def build():
     lvl.add(lvl.music(sound(lvl, "LevelFunTune.wav"), volume=0.5))
 
     w, d = plan.size()
-    rooms = [lvl.floor("Floor", (0, 0), (w, d), floor, tile=12.0),
-             lvl.ceiling("Ceiling", (0, 0), (w, d), HEIGHT, ceiling, tile=12.0)]
+    rooms = [lvl.floor("Floor", plan.center(), (w, d), floor, tile=12.0),
+             lvl.ceiling("Ceiling", plan.center(), (w, d), HEIGHT, ceiling, tile=12.0)]
     rooms += plan.walls("Wall", HEIGHT, walls)
     lvl.group("Rooms", rooms)
 

@@ -1,6 +1,7 @@
 // Monsters in the real "Level 0" with the peers of one session: the level's
-// Dullers roam the hall, leave the players who wake alone and find one who
-// goes out into the hall; a Duller roams the wander points, hears, chases,
+// Dullers (and the Partygoers of "Level Fun =)") roam their level and leave
+// the players who wake alone; the Dullers find one who goes out into the
+// hall; a Duller roams the wander points, hears, chases,
 // strikes and gives up; the closest player's client takes a monster over;
 // strikes kill it once and it leaves chips once; a Smiler hunts only the
 // player who provoked it, and only that player's client may provoke it.
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "game/core/ObjectSpawner.h"
 #include "game/world/EnemyTrigger.h"
@@ -81,26 +84,40 @@ protected:
     float Hp(Peer& p) { return p.In([&] { return p.Mine()->hp.Get(); }); }
 };
 
-// Six players wake at the six spawn points of "Level 0" while its Dullers
-// roam the hall: nobody is seen, heard or struck. The wake-up room lies
-// off every patrol route and out of sight of all of them.
-TEST_F(MonsterTest, Level0sDullersRoamTheHallAndNeverFindThePlayersWhoWake) {
+// A level with monsters of its own, and the monsters it starts with.
+struct MonsterLevel {
+    std::string level;
+    std::string monster;
+    size_t monsters;
+    friend void PrintTo(const MonsterLevel& m, std::ostream* os) { *os << '"' << m.level << '"'; }
+};
+
+class LevelMonsterTest : public MonsterTest, public testing::WithParamInterface<MonsterLevel> {};
+
+// A player wakes at every spawn point of the level while its monsters roam:
+// nobody is seen, heard or struck. The wake-up room lies off every patrol
+// route and out of sight of all of them.
+TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
+    const MonsterLevel& param = GetParam();
+    level = param.level;
     levelMonsters = true;
     Peer& ann = AddPeer("ann");
-    const std::vector<Entity*> dullers = ann.world->FindObjectsOfType<Entity>();
-    ASSERT_EQ(dullers.size(), 2u);
+    const std::vector<Entity*> monsters = ann.world->FindObjectsOfType<Entity>();
+    ASSERT_EQ(monsters.size(), param.monsters);
     std::vector<net::NetworkId> ids;
-    std::vector<std::set<size_t>> targets(dullers.size());  // the wander points each set off for
-    for (Entity* e : dullers) {
-        EXPECT_EQ(e->MonsterName(), "Duller");
+    std::vector<std::set<size_t>> targets(monsters.size());  // the wander points each set off for
+    for (Entity* e : monsters) {
+        EXPECT_EQ(e->MonsterName(), param.monster);
         ids.push_back(e->Object()->Id());
-    }
-    for (const char* user : {"ben", "cat", "dan", "eve", "fay"}) {
-        AddPeer(user);
-        for (auto& p : peers) ASSERT_NE(p->Mine(), nullptr) << p->user << " was killed as the others woke";
     }
     std::vector<plat::Vector3> spawnPoints;
     for (plat::Transform* t : ann.world->FindWithTag("Respawn")->transform.Children()) spawnPoints.push_back(t->Position());
+    const std::array others{"ben", "cat", "dan", "eve", "fay"};
+    ASSERT_LE(spawnPoints.size(), others.size() + 1);
+    for (size_t n = 1; n < spawnPoints.size(); ++n) {
+        AddPeer(others[n - 1]);
+        for (auto& p : peers) ASSERT_NE(p->Mine(), nullptr) << p->user << " was killed as the others woke";
+    }
     std::set<size_t> taken;
     for (auto& p : peers) {
         const plat::Vector3 at = p->In([&] { return p->Mine()->GetTransform().Position(); });
@@ -115,7 +132,7 @@ TEST_F(MonsterTest, Level0sDullersRoamTheHallAndNeverFindThePlayersWhoWake) {
     for (int frame = 0; frame < 60 * 60; ++frame) {
         Frames(1);
         for (size_t i = 0; i < ids.size(); ++i) {
-            ASSERT_EQ(StateOn(ann, ids[i]), State::Patrolling) << "a Duller found someone";
+            ASSERT_EQ(StateOn(ann, ids[i]), State::Patrolling) << "a " << param.monster << " found someone";
             // Its target is kept where it is simulated.
             if (Peer* sim = Simulating(ids[i]))
                 sim->In([&] {
@@ -131,6 +148,12 @@ TEST_F(MonsterTest, Level0sDullersRoamTheHallAndNeverFindThePlayersWhoWake) {
         EXPECT_EQ(p->In([&] { return p->Mine()->eye->currentState; }), EyeState::Normal) << p->user;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsWithMonsters, LevelMonsterTest,
+                         testing::Values(MonsterLevel{"Level 0", "Duller", 2}, MonsterLevel{"Level Fun =)", "Partygoer", 2}),
+                         [](const testing::TestParamInfo<MonsterLevel>& info) {
+                             return info.param.level == "Level 0" ? std::string("Level0") : std::string("LevelFun");
+                         });
 
 // Sent to each wander point of "Level 0" in turn, a Duller walks up to it
 // before it draws the next: every point lies where its path can lead.
