@@ -135,6 +135,13 @@ plat::Routine AddGemsAndRank::UploadGemsAndRank(bool skipWinPanel) {
         if (auto* inventory = player->GetComponent<InventoryUtil>())
             account.inventory = inventory->InventoryString(player->hp.Get());
 
+    // Offline there is no account to upload to: the payout stays in the
+    // local record, and the round goes on as after an upload.
+    if (account.offlineMode) {
+        if (MenuHub* hub = UIStuff::Hub(); skipWinPanel && hub) hub->PlayPublicGame();
+        co_return;
+    }
+
     // Every attempt, retries included, sends what the account holds now.
     ProgressValues values = ProgressValues::OfAccount(account.inventory);
 

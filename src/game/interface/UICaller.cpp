@@ -36,6 +36,8 @@ namespace net = plat::net;
 namespace {
 
 constexpr const char* kMenuSessionPrefix = "MainMenu#";
+constexpr const char* kSinglePlayerSession = "Singleplayer";
+constexpr int kSinglePlayerLevel = 2;  // the build index of single player's level
 
 // The equipped emotes of the emote list string: after the first "&", up to
 // a second one; none without "&".
@@ -168,13 +170,36 @@ void UICaller::PlayPublicGame() {
     if (BanCheck()) return;
     const std::string scene = ActiveScene().name;
     if (!InMenuOrStartup(scene) && !CommonVars::Get().died) return;
-    if (NetManager* manager = FindNetManager()) manager->CheckUserInfoThenLoadLevel(-1, net::StartArgs{}, true, false);
+    NetManager* manager = FindNetManager();
+    if (!manager) return;
+    if (AccountInfo::Get().offlineMode) {
+        // Offline there is no lobby to join and no one to meet there: the
+        // next round is the player's own.
+        const int level = OfflineLevelIndex();
+        manager->CheckUserInfoThenLoadLevel(level, SessionArgs(net::GameMode::Single, kSinglePlayerSession, level),
+                                            false, false);
+        return;
+    }
+    manager->CheckUserInfoThenLoadLevel(-1, net::StartArgs{}, true, false);
+}
+
+int UICaller::OfflineLevelIndex() const {
+    const plat::World& world = GetWorld();
+    // The level an exit sent the player on to.
+    const std::string& next = CommonVars::Get().nextLevel;
+    if (!next.empty())
+        if (const int index = NetManager::GetLegacySceneIndex(world, next); index >= 0) return index;
+    // Else the level just lost, played again.
+    if (!inMenu)
+        if (const int index = NetManager::GetLegacySceneIndex(world, ActiveScene().path); index >= 0) return index;
+    return kSinglePlayerLevel;
 }
 
 void UICaller::PlaySinglePlayerGame() {
     NetManager* manager = FindNetManager();
     if (!manager) return;
-    manager->CheckUserInfoThenLoadLevel(2, SessionArgs(net::GameMode::Single, "Singleplayer", 2), false, false);
+    manager->CheckUserInfoThenLoadLevel(
+        kSinglePlayerLevel, SessionArgs(net::GameMode::Single, kSinglePlayerSession, kSinglePlayerLevel), false, false);
 }
 
 void UICaller::PlaySocialSpace() {

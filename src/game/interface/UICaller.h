@@ -110,6 +110,9 @@ private:
     // True when the account is banned; the ban panel is then shown.
     bool BanCheck();
     NetManager* FindNetManager();
+    // Offline public play's level: the one an exit named, else the level of
+    // this hub's scene, else (from the menu) single player's.
+    int OfflineLevelIndex() const;
     // The session start arguments every play mode shares.
     plat::net::StartArgs SessionArgs(plat::net::GameMode mode, std::string name, int sceneIndex);
     void ShutDownTheRunner();
