@@ -206,7 +206,7 @@ TEST_F(OfflineRetryTest, ContinueAfterAnExitStartsTheNextLevelOfflineWithoutTheB
     ASSERT_NE(next, "Level 0");
 
     ASSERT_TRUE(WaitUntil([&] { return !LoadingShown(); }, 20));
-    ASSERT_TRUE(ui->Click(kContinue)) << testing::PrintToString(panels) << testing::PrintToString(toasts);
+    ASSERT_TRUE(ui->Click(kContinue)) << "CONTINUE is covered; panels: " << testing::PrintToString(panels);
     ASSERT_TRUE(InARoundOf(next)) << "the error panel read: " << (panels.empty() ? "<none>" : panels.back());
     EXPECT_EQ(Runner()->Mode(), net::GameMode::Single);
     EXPECT_EQ(panels, std::vector<std::string>{});
