@@ -621,7 +621,7 @@ TEST_F(MonsterSightLevel0Test, TheSightLineStopsAtEveryWallAndPassesTheOpenings)
     const Row rows[] = {
         {"from the hall doorway to the second bed, Wall B between", {1.43f, 1, 6.56f}, {-6, 0.05f, -5.5f}, true},
         {"the same from the floor up to a standing player", {1.43f, 0.05f, 6.56f}, {-6, 1.5f, -5.5f}, true},
-        {"from the hall doorway to the fourth bed, the room's east wall between", {1.3f, 1, 7.35f}, {-9.8f, 0.05f, -7.5f}, true},
+        {"from the hall doorway to the fourth bed, Wall B between", {1.3f, 1, 7.35f}, {-9.8f, 0.05f, -7.5f}, true},
         {"from the hall by Wall A2 into the corridor out of the room, Wall F between", {5, 1, 4.6f}, {-4, 0.05f, 3.5f}, true},
         {"from the hall doorway into the middle room past the corridor", {1.3f, 1, 7.35f}, {-3.5f, 0.05f, -3}, false},
         {"through the hall doorway down the middle", {0, 1, 7}, {0, 0.05f, -8}, false},
