@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,20 @@
 #include "support/GameUi.h"
 
 namespace monster_test {
+
+// The walks out of "Level 0"'s wake-up room, one from each spawn point, in
+// the order the players take them: north up the room, then east through its
+// way out into the corridor round the corner, where each stops in a place of
+// her own (the first go deepest, so nobody walks through another).
+const std::vector<std::vector<plat::Vector3>> kLevel0WalksOut = {
+    {{-6, 0.05f, -5.5f}, {-6, 0.05f, 3.2f}, {-3.1f, 0.05f, 3.2f}},
+    {{-7.4f, 0.05f, -7.5f}, {-7.4f, 0.05f, 2.1f}, {-3.1f, 0.05f, 2.1f}},
+    {{-9.8f, 0.05f, -7.5f}, {-9.8f, 0.05f, 3.2f}, {-3.8f, 0.05f, 3.2f}},
+    {{-8.5f, 0.05f, -10}, {-8.5f, 0.05f, 2.1f}, {-3.8f, 0.05f, 2.1f}},
+    {{-6.5f, 0.05f, -10}, {-6.5f, 0.05f, 3.2f}, {-4.5f, 0.05f, 3.2f}},
+    {{-10.5f, 0.05f, -10}, {-10.5f, 0.05f, 2.1f}, {-4.5f, 0.05f, 2.1f}},
+};
+
 namespace {
 
 using namespace inventory_test;
@@ -81,6 +97,38 @@ protected:
         Frames(3);
     }
     State StateOn(Peer& p, net::NetworkId id) { return p.In([&] { return Monster(p, id)->myState.Get(); }); }
+    // Walks the peer's player along `route` (from where she stands) as a
+    // player does: the mouse turns her towards the next corner and the
+    // forward key is held while she faces it. `step` runs one frame; the walk
+    // ends early when a step fails, and is false when a corner is not reached
+    // within 30 s.
+    bool WalkAlong(Peer& p, const std::vector<plat::Vector3>& route, const std::function<void()>& step) {
+        bool forward = false;
+        auto hold = [&](bool down) {
+            if (down != forward) p.In([&] { p.world->GetInput().QueueKey(plat::KeyCode::W, down); });
+            forward = down;
+        };
+        bool reached = true;
+        for (size_t corner = 1; corner < route.size() && reached; ++corner) {
+            reached = false;
+            for (int frame = 0; frame < 60 * 30 && !reached && !HasFatalFailure(); ++frame) {
+                const auto [distance, yawError] = p.In([&] {
+                    const plat::Vector3 at = p.Mine()->GetTransform().Position();
+                    const plat::Vector3 f = p.Camera().Forward();
+                    const float want = std::atan2(route[corner].x - at.x, route[corner].z - at.z);
+                    const float error = std::remainder(want - std::atan2(f.x, f.z), 2 * std::numbers::pi_v<float>);
+                    return std::pair{std::hypot(route[corner].x - at.x, route[corner].z - at.z), error};
+                });
+                reached = distance < 0.25f;
+                if (reached) break;
+                p.In([&] { p.world->GetInput().QueueMouseDelta({std::clamp(yawError * 20.0f, -3.0f, 3.0f), 0}); });
+                hold(std::abs(yawError) < 0.15f);
+                step();
+            }
+        }
+        hold(false);
+        return reached;
+    }
     float Hp(Peer& p) { return p.In([&] { return p.Mine()->hp.Get(); }); }
 };
 
@@ -89,6 +137,7 @@ struct MonsterLevel {
     std::string level;
     std::string monster;
     size_t monsters;
+    std::vector<std::vector<plat::Vector3>> walksOut;  // out of the wake-up room, from the spawn points
     friend void PrintTo(const MonsterLevel& m, std::ostream* os) { *os << '"' << m.level << '"'; }
 };
 
@@ -96,8 +145,10 @@ class LevelMonsterTest : public MonsterTest, public testing::WithParamInterface<
 
 // A player wakes at every spawn point of the level while its monsters roam:
 // nobody is seen, heard or struck. The wake-up room lies off every patrol
-// route and out of sight of all of them.
-TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
+// route and out of sight of all of them; where the level has walks out of it,
+// the players take them one after another with the keys and the mouse and
+// wait out there: its way out turns away from the monsters' rounds.
+TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWakeOrWalkOutOfTheRoom) {
     const MonsterLevel& param = GetParam();
     level = param.level;
     levelMonsters = true;
@@ -118,22 +169,21 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
         AddPeer(others[n - 1]);
         for (auto& p : peers) ASSERT_NE(p->Mine(), nullptr) << p->user << " was killed as the others woke";
     }
-    std::set<size_t> taken;
+    auto flat = [](plat::Vector3 v) { return plat::Vector3{v.x, 0, v.z}; };
+    std::map<size_t, Peer*> woke;  // by spawn point
     for (auto& p : peers) {
         const plat::Vector3 at = p->In([&] { return p->Mine()->GetTransform().Position(); });
         for (size_t i = 0; i < spawnPoints.size(); ++i)
-            if (plat::Distance(plat::Vector3{at.x, 0, at.z}, plat::Vector3{spawnPoints[i].x, 0, spawnPoints[i].z}) < 0.3f)
-                taken.insert(i);
+            if (plat::Distance(flat(at), flat(spawnPoints[i])) < 0.3f) woke[i] = p.get();
     }
-    ASSERT_EQ(taken.size(), spawnPoints.size()) << "one player at every spawn point";
+    ASSERT_EQ(woke.size(), spawnPoints.size()) << "one player at every spawn point";
 
-    // A minute more: the first to wake has waited close to the inactivity
-    // kick by then.
-    for (int frame = 0; frame < 60 * 60; ++frame) {
+    // One frame: every monster still roams; the wander points it sets off
+    // for are kept where it is simulated.
+    auto watch = [&] {
         Frames(1);
         for (size_t i = 0; i < ids.size(); ++i) {
             ASSERT_EQ(StateOn(ann, ids[i]), State::Patrolling) << "a " << param.monster << " found someone";
-            // Its target is kept where it is simulated.
             if (Peer* sim = Simulating(ids[i]))
                 sim->In([&] {
                     const Entity* e = Monster(*sim, ids[i]);
@@ -141,7 +191,21 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
                         if (plat::Distance(e->wanderPoints[w]->Position(), e->target) < 0.01f) targets[i].insert(w);
                 });
         }
+    };
+    for (const auto& walk : param.walksOut) {
+        Peer* walker = nullptr;
+        for (const auto& [i, p] : woke)
+            if (plat::Distance(flat(spawnPoints[i]), flat(walk.front())) < 0.3f) walker = p;
+        ASSERT_NE(walker, nullptr) << "a walk from (" << walk.front().x << ", " << walk.front().z << ")";
+        const bool out = WalkAlong(*walker, walk, watch);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(out) << walker->user << " did not get out of the room";
     }
+    // A minute more, or half a minute once all are out of the room (the first
+    // out has waited there as long as the others took): the first to wake
+    // has waited close to the inactivity kick by then.
+    for (int frame = 0; frame < 60 * (param.walksOut.empty() ? 60 : 30) && !HasFatalFailure(); ++frame) watch();
+    if (HasFatalFailure()) return;
     for (const auto& visited : targets) EXPECT_GE(visited.size(), 3u) << "it roams from wander point to wander point";
     for (auto& p : peers) {
         EXPECT_FLOAT_EQ(Hp(*p), 100) << p->user;
@@ -150,7 +214,8 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsWithMonsters, LevelMonsterTest,
-                         testing::Values(MonsterLevel{"Level 0", "Duller", 2}, MonsterLevel{"Level Fun =)", "Partygoer", 2}),
+                         testing::Values(MonsterLevel{"Level 0", "Duller", 2, kLevel0WalksOut},
+                                         MonsterLevel{"Level Fun =)", "Partygoer", 2, {}}),
                          [](const testing::TestParamInfo<MonsterLevel>& info) {
                              return info.param.level == "Level 0" ? std::string("Level0") : std::string("LevelFun");
                          });
@@ -501,6 +566,8 @@ protected:
         for (plat::BoxCollider* box : world->FindObjectsOfType<plat::BoxCollider>())
             if (box->gameObject->Name() != "Carpet") walls.push_back(box);
         ASSERT_GE(walls.size(), 10u);
+        const plat::Json duller = DullerTemplate();
+        for (const plat::Json& layer : duller["ignoreLinecast"]) sightMask.value |= 1u << layer.get<int>();
     }
     // The walls the segment runs through, by the boxes' own bounds.
     std::vector<std::string> WallsCrossed(plat::Vector3 a, plat::Vector3 b) const {
@@ -527,10 +594,7 @@ protected:
     }
     bool LinecastBlocked(plat::Vector3 a, plat::Vector3 b) {
         plat::CurrentWorldScope scope(*world);
-        plat::LayerMask mask;
-        const plat::Json duller = DullerTemplate();
-        for (const plat::Json& layer : duller["ignoreLinecast"]) mask.value |= 1u << layer.get<int>();
-        return plat::PhysicsWorld::Of(*world).Linecast(a, b, mask);
+        return plat::PhysicsWorld::Of(*world).Linecast(a, b, sightMask);
     }
     // The fields of the Duller template's monster, as shipped.
     static plat::Json DullerTemplate() {
@@ -543,6 +607,7 @@ protected:
     }
     std::unique_ptr<plat::World> world;
     std::vector<plat::BoxCollider*> walls;
+    plat::LayerMask sightMask;  // what the Duller's sight line meets
 };
 
 // The Duller's sight line from its eyes to a player's feet, against the
@@ -556,7 +621,9 @@ TEST_F(MonsterSightLevel0Test, TheSightLineStopsAtEveryWallAndPassesTheOpenings)
     const Row rows[] = {
         {"from the hall doorway to the second bed, Wall B between", {1.43f, 1, 6.56f}, {-6, 0.05f, -5.5f}, true},
         {"the same from the floor up to a standing player", {1.43f, 0.05f, 6.56f}, {-6, 1.5f, -5.5f}, true},
-        {"through the hall doorway and the room's open north side", {1.3f, 1, 7.35f}, {-9.8f, 0.05f, -7.5f}, false},
+        {"from the hall doorway to the fourth bed, Wall B between", {1.3f, 1, 7.35f}, {-9.8f, 0.05f, -7.5f}, true},
+        {"from the hall by Wall A2 into the corridor out of the room, Wall F between", {5, 1, 4.6f}, {-4, 0.05f, 3.5f}, true},
+        {"from the hall doorway into the middle room past the corridor", {1.3f, 1, 7.35f}, {-3.5f, 0.05f, -3}, false},
         {"through the hall doorway down the middle", {0, 1, 7}, {0, 0.05f, -8}, false},
         {"the west hall behind Wall A1", {-6, 1, 10}, {-6, 0.05f, -5.5f}, true},
         {"across Wall D", {-9.5f, 1, 10}, {-9.5f, 0.05f, 6}, true},
@@ -572,27 +639,41 @@ TEST_F(MonsterSightLevel0Test, TheSightLineStopsAtEveryWallAndPassesTheOpenings)
 }
 
 // A Duller that roams from wander point to wander point sees no player at a
-// spawn point: every open line to one is longer than its patrol sight.
-TEST_F(MonsterSightLevel0Test, NoSpawnPointIsInPatrolSightFromTheWanderPointsOrTheWayBetween) {
+// spawn point, nor one on her walk out of the wake-up room: every open line
+// to them is longer than its sight, even its wider sight of a chase (it
+// patrols with that while it cools down from one).
+TEST_F(MonsterSightLevel0Test, NoSpawnPointNorWalkOutOfTheRoomIsInSightFromTheWanderPointsOrTheWayBetween) {
     plat::CurrentWorldScope scope(*world);
-    const float sight = DullerTemplate()["eyesightDistance"].get<float>();
+    const plat::Json duller = DullerTemplate();
+    const float sight = std::max(duller["eyesightDistance"].get<float>(), duller["pursuitEyesightDistance"].get<float>());
     std::vector<plat::Vector3> spawns, wanders;
     for (plat::Transform* t : world->FindWithTag("Respawn")->transform.Children()) spawns.push_back(t->Position());
     for (plat::Transform* t : world->FindWithTag("WanderPoints")->transform.Children()) wanders.push_back(t->Position());
     ASSERT_FALSE(spawns.empty());
     ASSERT_GE(wanders.size(), 2u);
+    // Where the players stand: the spawn points, and every quarter metre of
+    // the walks out, each named for the report.
+    std::vector<std::pair<plat::Vector3, std::string>> players;
+    for (size_t s = 0; s < spawns.size(); ++s) players.push_back({spawns[s], "spawn point " + std::to_string(s + 1)});
+    for (const auto& walk : monster_test::kLevel0WalksOut)
+        for (size_t leg = 1; leg < walk.size(); ++leg) {
+            const int steps = static_cast<int>(std::ceil(plat::Distance(walk[leg - 1], walk[leg]) / 0.25f));
+            for (int k = 0; k <= steps; ++k) {
+                const plat::Vector3 at = plat::Lerp(walk[leg - 1], walk[leg], static_cast<float>(k) / steps);
+                players.push_back({at, "the walk out at " + std::to_string(at.x) + ", " + std::to_string(at.z)});
+            }
+        }
     std::vector<plat::Vector3> stands = wanders;
     for (size_t a = 0; a < wanders.size(); ++a)
         for (size_t b = a + 1; b < wanders.size(); ++b)
             for (int k = 1; k < 40; ++k) stands.push_back(plat::Lerp(wanders[a], wanders[b], k / 40.0f));
-    for (const plat::Vector3 at : stands) {
-        const plat::Vector3 eye = at + plat::Vector3{0, 1, 0};
-        if (!WallsCrossed(eye, eye).empty()) continue;  // the straight way runs through a pillar; the path goes round
-        for (size_t s = 0; s < spawns.size(); ++s)
-            if (plat::Distance(at, spawns[s]) < sight) {
-                EXPECT_TRUE(LinecastBlocked(eye, spawns[s]))
-                    << "spawn point " << s + 1 << " seen from " << at.x << ", " << at.z;
-            }
+    // The straight way between two points may run through a pillar; the path goes round.
+    std::erase_if(stands, [&](plat::Vector3 at) { return !WallsCrossed(at + plat::Vector3{0, 1, 0}, at + plat::Vector3{0, 1, 0}).empty(); });
+    for (const auto& [player, what] : players) {
+        const auto seenFrom = std::find_if(stands.begin(), stands.end(), [&](plat::Vector3 at) {
+            return plat::Distance(at, player) < sight && !LinecastBlocked(at + plat::Vector3{0, 1, 0}, player);
+        });
+        EXPECT_TRUE(seenFrom == stands.end()) << what << " seen from " << seenFrom->x << ", " << seenFrom->z;
     }
 }
 
