@@ -172,4 +172,41 @@ TEST_F(OfflineInventoryTest, TheMenuFetchesNothingAndTheGalleryRefusesOffline) {
     EXPECT_EQ(PathsSent(), std::vector<std::string>{}) << "offline, the backend was asked";
 }
 
+// The account panel offline: a new picture stays on this machine, remember-me
+// remembers nothing, an edit is refused as the customization is, and logging
+// out only ends the game.
+TEST_F(OfflineInventoryTest, TheAccountPanelAsksTheBackendNothingOffline) {
+    ChooseOffline();
+    const std::string panel = "MainMenu/Settings/AccountPanel/Window/";
+    ASSERT_TRUE(ui->Click("MainMenu/Settings/Open"));
+    world->Step(1);
+    ASSERT_TRUE(ui->Click("MainMenu/Settings/Panel/Window/Account"));
+    world->Step(2);
+    panels.clear();
+    toasts.clear();
+
+    EXPECT_TRUE(ui->Click(panel + "Picture2"));
+    WaitSeconds(2);
+    EXPECT_TRUE(ui->Click(panel + "RememberMe")) << "covered; panels: " << testing::PrintToString(panels);
+    WaitSeconds(2);
+    Sample();
+    EXPECT_EQ(AccountInfo::Get().profilePicture, 2);
+    EXPECT_EQ(panels, std::vector<std::string>{});
+    EXPECT_EQ(toasts, std::vector<std::string>{});
+
+    EXPECT_TRUE(ui->Click(panel + "Apply"));
+    WaitSeconds(1);
+    Sample();
+    EXPECT_EQ(panels, std::vector<std::string>{S().errorFeatureNotAvailableInOfflineModeTitle + " / " +
+                                               S().errorFeatureNotAvailableInOfflineModeText});
+    EXPECT_FALSE(LoadingShown());
+    CloseErrorPanel();
+
+    ASSERT_TRUE(ui->Click(panel + "LogOut"));
+    world->Step(1);
+    ASSERT_TRUE(ui->Click("Interface/YesNoPanel/Window/Yes"));
+    EXPECT_TRUE(WaitUntil([&] { return world->App().QuitRequested(); }, 5));
+    EXPECT_EQ(PathsSent(), std::vector<std::string>{}) << "offline, the backend was asked";
+}
+
 }  // namespace
