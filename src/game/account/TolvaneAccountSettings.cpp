@@ -93,7 +93,8 @@ void TolvaneAccountSettings::ShowInfo() {
     SetText(displayCreationDate, account.creation_date);
     if (plat::ui::Image* image = profilePictureImage.Get()) image->sprite = PictureAt(profilePics, account.profilePicture);
     // The upgrade stores "PRO" only once the backend has accepted it.
-    if (account.rank != "PRO" && account.rankRaw >= kProRankPoints && !channel.Busy()) StartRoutine(UpgradeToPro());
+    if (!account.offlineMode && account.rank != "PRO" && account.rankRaw >= kProRankPoints && !channel.Busy())
+        StartRoutine(UpgradeToPro());
 }
 
 plat::Routine TolvaneAccountSettings::ShowEmailAgainAfterASecond() {
