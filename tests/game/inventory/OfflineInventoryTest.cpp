@@ -1,8 +1,8 @@
-// Offline play, from the start-up scene's offline choice on: the menu and a
-// round of "Level 0" through single player, picking an item up with the use
-// key and drinking it from the backpack. Nothing of it reaches the backend,
-// no error shows, and the store and the account's inventory string change as
-// they do online.
+// Offline play, from the start-up scene's offline choice on: a round of
+// "Level 0" through single player, picking an item up with the use key and
+// drinking it from the backpack, then the menu's gallery and account panel.
+// Nothing of it reaches the backend; the store and the account's inventory
+// string change as they do online, and what needs an account says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
