@@ -93,7 +93,8 @@ void TolvaneAccountSettings::ShowInfo() {
     SetText(displayCreationDate, account.creation_date);
     if (plat::ui::Image* image = profilePictureImage.Get()) image->sprite = PictureAt(profilePics, account.profilePicture);
     // The upgrade stores "PRO" only once the backend has accepted it.
-    if (account.rank != "PRO" && account.rankRaw >= kProRankPoints && !channel.Busy()) StartRoutine(UpgradeToPro());
+    if (!account.offlineMode && account.rank != "PRO" && account.rankRaw >= kProRankPoints && !channel.Busy())
+        StartRoutine(UpgradeToPro());
 }
 
 plat::Routine TolvaneAccountSettings::ShowEmailAgainAfterASecond() {
@@ -111,11 +112,18 @@ void TolvaneAccountSettings::RefreshCard() {
 void TolvaneAccountSettings::SetPFPIndexTo(int index) {
     AccountInfo::Get().profilePicture = index;
     if (plat::ui::Image* image = profilePictureImage.Get()) image->sprite = PictureAt(profilePics, index);
+    // Offline the picture is this machine's alone.
+    if (AccountInfo::Get().offlineMode) return;
     StartRoutine(ApplyProfilePicture(index));
 }
 
 void TolvaneAccountSettings::Edit() {
     const AccountInfo& account = AccountInfo::Get();
+    if (account.offlineMode) {
+        const LangStrings& s = LangStrings::Get();
+        UIStuff::ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+        return;
+    }
     if (!account.banned.empty()) {
         ShowBanOf(account.banned);
         return;
@@ -148,7 +156,8 @@ void TolvaneAccountSettings::Edit() {
 
 void TolvaneAccountSettings::AutoLoginChanged() {
     const plat::ui::Toggle* toggle = autoLogin.Get();
-    if (!toggle) return;
+    // Offline there is no login to remember or to end.
+    if (!toggle || AccountInfo::Get().offlineMode) return;
     if (SaveAndLoad* file = saveAndLoad.Get()) {
         const std::optional<std::string> device = BackendIdentity::HashedDeviceId();
         file->SaveAutoLoginInfo(toggle->isOn, device.value_or(""));
@@ -356,8 +365,11 @@ plat::Routine TolvaneAccountSettings::RememberMe() {
 }
 
 plat::Routine TolvaneAccountSettings::Logout() {
-    const BackendReply reply = co_await channel.Run(AutologinRequest(endpoints::Logout, Action::Logout));
-    if (!AutologinApplied(reply)) co_return;
+    // Offline nobody is logged in: the game only ends.
+    if (!AccountInfo::Get().offlineMode) {
+        const BackendReply reply = co_await channel.Run(AutologinRequest(endpoints::Logout, Action::Logout));
+        if (!AutologinApplied(reply)) co_return;
+    }
     CommonVars& vars = CommonVars::Get();
     if (plat::net::NetworkRunner* runner = vars.netRunner.Get()) runner->Shutdown(plat::net::ShutdownReason::Ok, true);
     vars.netRunner.Reset();

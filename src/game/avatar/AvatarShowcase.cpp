@@ -105,6 +105,14 @@ void AvatarShowcase::ResetButtons() {
 
 plat::Routine AvatarShowcase::PageRequest() {
     ResetButtons();
+    if (AccountInfo::Get().offlineMode) {
+        // The gallery's pages and likes belong to accounts: offline it stays
+        // empty and says why, as the customization does.
+        ShowPage(GalleryPage{});
+        const LangStrings& s = LangStrings::Get();
+        UIStuff::ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+        co_return;
+    }
     BackendRequest request;
     request.endpoint = endpoints::AvatarShowcase;
     request.status = "Getting Avatars...";

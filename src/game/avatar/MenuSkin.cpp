@@ -74,6 +74,8 @@ Skin* MenuSkin::Previewing() {
 plat::Routine MenuSkin::LoadDiscountsThenRefresh() {
     // The shop shows what the account holds while the file is on its way.
     UpdateItemsBasedOnAccountInfo();
+    // Offline the shop fetches nothing: no discounts, no unavailable games.
+    if (AccountInfo::Get().offlineMode) co_return;
     const BackendSettings& settings = BackendSettings::Get();
     BackendRequest request;
     request.endpoint = endpoints::DiscountFile;

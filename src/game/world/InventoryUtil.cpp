@@ -153,6 +153,13 @@ void InventoryUtil::OnEnable() {
 }
 
 plat::Routine InventoryUtil::SyncInventorySilently() {
+    AccountInfo& account = AccountInfo::Get();
+    if (account.offlineMode) {
+        // Offline there is no account to upload to: the string stays in the
+        // local record, as after an upload.
+        account.inventory = InventoryString(HealthForString());
+        co_return;
+    }
     if (uploading) {
         // The running upload sends once more with the newest string.
         sendAgain = true;
