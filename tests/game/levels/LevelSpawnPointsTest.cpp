@@ -1,5 +1,6 @@
-// Where the players of every level wake: each spawn point stands on the
-// level's floor and looks out along open floor, not into a wall a step away.
+// The spawn points of every level: the players wake on the floor looking out
+// along open floor, not into a wall a step away, and the items that appear
+// at the item points come to rest on the floor.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +45,29 @@ TEST_P(LevelSpawnPointsTest, EverySpawnPointStandsOnTheFloorAndLooksIntoTheLevel
         const plat::Vector3 eye = at + plat::Vector3{0, kEyeHeight, 0};
         EXPECT_FALSE(physics.Linecast(eye, eye + ahead.Normalized() * kClearView, everything))
             << "the player wakes facing a wall less than " << kClearView << " m ahead";
+    }
+}
+
+// A loose item sinks until the ground ray under it finds the floor, so the
+// floor under every item point must answer that ray, else the item sinks
+// through it and pops back up, over and over.
+TEST_P(LevelSpawnPointsTest, TheGroundRayFindsTheFloorUnderEveryItemPoint) {
+    const std::string level = GetParam();
+    if (!leveltest::Present(level)) return;
+    auto world = testing_support::MakeGameWorld();
+    ASSERT_TRUE(world->LoadSceneNow(level));
+    world->Step(2);
+    plat::GameObject* points = world->Find("Item Spawn Points");
+    if (!points) return;
+
+    plat::CurrentWorldScope scope(*world);
+    plat::PhysicsWorld& physics = plat::PhysicsWorld::Of(*world);
+    plat::LayerMask everything;
+    everything.value = ~0u;
+    for (plat::Transform* point : points->transform.Children()) {
+        SCOPED_TRACE(point->gameObject->Name());
+        EXPECT_TRUE(physics.Raycast(point->Position(), {0, -1, 0}, 1.0f, everything).has_value())
+            << "an item here falls through the floor";
     }
 }
 
