@@ -18,6 +18,7 @@
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
 #include "game/inventory/InventoryPeers.h"
+#include "game/levels/LevelList.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/CharacterController.h"
@@ -150,9 +151,10 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsWithMonsters, LevelMonsterTest,
-                         testing::Values(MonsterLevel{"Level 0", "Duller", 2}, MonsterLevel{"Level Fun =)", "Partygoer", 2}),
+                         testing::Values(MonsterLevel{"Level 0", "Duller", 2}, MonsterLevel{"Level Fun =)", "Partygoer", 2},
+                                         MonsterLevel{"Level 1", "Duller", 2}, MonsterLevel{"Level 4", "Duller", 2}),
                          [](const testing::TestParamInfo<MonsterLevel>& info) {
-                             return info.param.level == "Level 0" ? std::string("Level0") : std::string("LevelFun");
+                             return leveltest::TestNameOf(info.param.level);
                          });
 
 // Sent to each wander point of "Level 0" in turn, a Duller walks up to it
