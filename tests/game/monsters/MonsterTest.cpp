@@ -85,7 +85,8 @@ protected:
     float Hp(Peer& p) { return p.In([&] { return p.Mine()->hp.Get(); }); }
 };
 
-// A level with monsters of its own, and the monsters it starts with.
+// A level with monsters of its own, and the monsters it starts with (of one
+// kind, or of any of the level's kinds when empty).
 struct MonsterLevel {
     std::string level;
     std::string monster;
@@ -108,7 +109,9 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
     std::vector<net::NetworkId> ids;
     std::vector<std::set<size_t>> targets(monsters.size());  // the wander points each set off for
     for (Entity* e : monsters) {
-        EXPECT_EQ(e->MonsterName(), param.monster);
+        if (!param.monster.empty()) {
+            EXPECT_EQ(e->MonsterName(), param.monster);
+        }
         ids.push_back(e->Object()->Id());
     }
     std::vector<plat::Vector3> spawnPoints;
@@ -152,7 +155,8 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWake) {
 
 INSTANTIATE_TEST_SUITE_P(LevelsWithMonsters, LevelMonsterTest,
                          testing::Values(MonsterLevel{"Level 0", "Duller", 2}, MonsterLevel{"Level Fun =)", "Partygoer", 2},
-                                         MonsterLevel{"Level 1", "Duller", 2}, MonsterLevel{"Level 4", "Duller", 2}),
+                                         MonsterLevel{"Level 1", "Duller", 2}, MonsterLevel{"Level 4", "Duller", 2},
+                                         MonsterLevel{"Level 202", "", 2}),
                          [](const testing::TestParamInfo<MonsterLevel>& info) {
                              return leveltest::TestNameOf(info.param.level);
                          });
