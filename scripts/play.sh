@@ -9,6 +9,7 @@
 #   id=$(xdotool search --name '^Vayle$' | head -1)   # the first client
 #   xdotool windowraise "$id" windowfocus --sync "$id"
 #   xdotool keydown w; sleep 2; xdotool keyup w
+#   xdotool mousemove_relative -- 40 0   # mouse look, in a round (also with SDL_MOUSE_RELATIVE_MODE_WARP=1)
 # Clicks go to the window under the pointer (the one raised last).
 set -euo pipefail
 cd "$(dirname "$0")/.."

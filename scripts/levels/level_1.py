@@ -13,13 +13,13 @@ PLAN = """
 ####################
 #N.CC..W.....W...i.#
 #..CC.P...P...P....#
-#i....w..CC......w.#
+#i.......CC..w...w.#
 #.P...P...P..CCP...#
 #.....CC.....CC....D
 #SS.P.CC..P..e.P...#
-#SS...w.......i....#
+#SS.......w...i....#
 #.P.CC..P.CC..P..CC#
-#i..CC..e.CC..w..CC#
+#i..CC....CCe.w..CC#
 #......W.....W...i.#
 ####################
 """
@@ -51,7 +51,10 @@ def build():
     wall_spots = [(x, 1.2, (d / 2 - CELL - 0.15) if z > 0 else (-d / 2 + CELL + 0.15)) for x, z in plan.at("W")]
     wall_points = lvl.points("Item Wall Spawn Points", "Wall Point", wall_spots,
                              rot_y=[180 if p[2] > 0 else 0 for p in wall_spots])
-    wander = lvl.points("WanderPoints", "Wander Point", plan.at("wie"), tag="WanderPoints")
+    # The Dullers keep to the aisles east of the wake-up corner, further from it than they see.
+    far_east = plan.pos(9, 0)[0]
+    wander = lvl.points("WanderPoints", "Wander Point", [p for p in plan.at("wie") if p[0] >= far_east],
+                        tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", plan.at("e"))
 
     lvl.add(lvl.standard_objects(

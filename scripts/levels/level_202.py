@@ -1,8 +1,9 @@
 """Level 202: a disused underground concourse of chalk-white stone. A tall hall
 with two rows of square columns under cold strip lights, walls of pale tiles
 with a faded blue band, dust hanging in the air, water dripping somewhere.
-Three rooms open off the south side: the middle one holds the exit door, the
-east one a no-clip gap in its far corner. Dullers roam the side rooms."""
+Three rooms along the south side open into one another and two of them into
+the hall: the middle one holds the exit door, the east one a no-clip gap in
+its far corner. Dullers roam the side rooms."""
 from exits import NEXT_LEVELS
 from scene import Level, spawner
 from level_assets import sound, texture
@@ -10,23 +11,23 @@ from level_parts import fog_volume
 
 NAME = "Level 202"
 
-# 2 m cells; north is up. S spawn, i item, w wander, E monster point (also wandered to),
+# 2 m cells; north is up. S spawn, i item (wandered to in the side rooms), E monster point (also wandered to),
 # W wall item (on the wall north of it), L strip light, D the exit door (against the south wall),
 # N the no-clip point (against the east wall).
 PLAN = """
 #########################
-#L...i.....L.....i.....L#
-#.......................#
+#L...i....SLS.S..i.....L#
+#..........SSS..........#
 #..#...#...#...#...#....#
-#...w.......S.......w...#
-#i.....SS.......SS.....i#
-#...w.......S.......w...#
+#.......................#
+#i.....................i#
+#.......................#
 #..#...#...#...#...#....#
 #.......................#
 #L...i.....L.....i.....L#
 ######.###########.######
 #E...#...W.#.W...#...E.N#
-#..i.#.L...D...L.#.i....#
+#..i...L...D...L...i....#
 #########################
 """
 
@@ -46,11 +47,17 @@ def build():
 
     plan = lvl.plan(PLAN, cell=2.0)
     # Face down the hall between the column rows, not into the next column.
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=90)
+    # The players wake at the north wall looking down the hall, further from the side rooms' doorways than a
+    # Duller sees.
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05,
+                        rot_y=[180, 180, 180, -90, 180, 90])
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     wall_points = lvl.points("Item Wall Spawn Points", "Wall Point",
                              [(x, 1.2, z + 0.85) for x, z in plan.at("W")], rot_y=180)
-    wander = lvl.points("WanderPoints", "Wander Point", plan.at("wEi"), tag="WanderPoints")
+    # The Dullers roam the side rooms, which open into one another along the south wall.
+    south_rooms = plan.pos(0, 10)[1]
+    wander = lvl.points("WanderPoints", "Wander Point", [p for p in plan.at("Ei") if p[1] < south_rooms],
+                        tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", plan.at("E"))
 
     lvl.add(lvl.standard_objects(

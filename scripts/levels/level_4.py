@@ -90,7 +90,8 @@ def build():
     lvl = Level(NAME)
     m = materials(lvl)
 
-    spawns = lvl.points("Spawn Points", "Spawn Point", [(x, 4.5) for x in (-10.0, -6.0, -2.0, 2.0, 6.0, 10.0)],
+    # The players wake along the north aisle; the Dullers keep to the south aisle, further away than they see.
+    spawns = lvl.points("Spawn Points", "Spawn Point", [(x, 6.5) for x in (-10.0, -6.0, -2.0, 2.0, 6.0, 10.0)],
                         tag="Respawn", y=0.05, rot_y=180)
     items = lvl.points("Item Spawn Points", "Item Point",
                        [(-18.0, -13.0), (-8.0, -13.0), (0.0, -13.0), (8.0, -13.0), (18.0, -13.0), (-18.0, -5.0),
@@ -98,8 +99,7 @@ def build():
     wall_points = lvl.points("Item Wall Spawn Points", "Wall Point",
                              [(X0 + 0.15, 1.2, -5.0), (X1 - 0.15, 1.2, 2.0)], rot_y=[90, -90])
     wander = lvl.points("WanderPoints", "Wander Point",
-                        [(-16.0, -13.0), (0.0, -13.0), (16.0, -13.0), (-16.0, -5.0), (0.0, -5.0), (16.0, -5.0),
-                         (-16.0, 4.0), (0.0, 4.0), (16.0, 4.0), (-6.0, 10.0), (6.0, 10.0)], tag="WanderPoints")
+                        [(x, -13.0) for x in (-16.0, -8.0, 0.0, 8.0, 16.0)], tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", [(-18.0, -13.0), (18.0, -13.0), (0.0, -13.5)],
                                y=0.05)
 

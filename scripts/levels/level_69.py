@@ -82,12 +82,14 @@ def build():
 def _tunnel(lvl, asphalt, walkway, concrete, yellow, white):
     length = NORTH - SOUTH
     mid = (NORTH + SOUTH) / 2
-    road = lvl.floor("Road", (0, mid), (2 * ROAD_HALF, length), asphalt, tile=15.0)
+    road = lvl.floor("Road", (0, mid), (2 * ROAD_HALF, length), asphalt, tile=15.0, collider_per_tile=True)
     road["tag"] = "street"
     side = TUNNEL_HALF - ROAD_HALF
     parts = [road,
-             lvl.floor("West Walkway", (-(ROAD_HALF + side / 2), mid), (side, length), walkway, tile=15.0, y=0.001),
-             lvl.floor("East Walkway", (ROAD_HALF + side / 2, mid), (side, length), walkway, tile=15.0, y=0.001),
+             lvl.floor("West Walkway", (-(ROAD_HALF + side / 2), mid), (side, length), walkway, tile=15.0, y=0.001,
+                       collider_per_tile=True),
+             lvl.floor("East Walkway", (ROAD_HALF + side / 2, mid), (side, length), walkway, tile=15.0, y=0.001,
+                       collider_per_tile=True),
              lvl.ceiling("Roof", (0, mid), (2 * TUNNEL_HALF, length), HEIGHT, concrete, tile=15.0)]
     parts.append(lvl.wall("Wall West", (-TUNNEL_HALF, SOUTH), (-TUNNEL_HALF, NORTH), HEIGHT, concrete, 0.4))
     parts.append(lvl.wall("Wall East", (TUNNEL_HALF, SOUTH), (TUNNEL_HALF, NORTH), HEIGHT, concrete, 0.4))

@@ -41,7 +41,9 @@ def build():
                                 emission=(0.35, 0.5, 0.8))
 
     plan = lvl.plan(PLAN, cell=2.0)
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05)
+    # The spawn cells, north to south: each player looks along open floor, the side ones across the lit
+    # spawn row, not into the wall beside the cell.
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=[0, 90, 0, -90, 90])
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     # Wall items hang on the side walls of the south corridor, facing into it.
     wall_points = lvl.points("Item Wall Spawn Points", "Wall Point",

@@ -110,6 +110,11 @@ def mesh(kind, size, mat):
             component("MeshRenderer", materials=[material(mat)])]
 
 
+def _tile_count(length, tile):
+    """How many tiles of at most `tile` metres cover `length`."""
+    return max(1, int(-(-length // tile)))
+
+
 class Level:
     """One level scene: hands out ids and keeps its root objects in order."""
 
@@ -249,13 +254,21 @@ class Level:
     def pillar(self, name, x, z, width, height, mat, base=0.0):
         return self.box(name, (x, base + height / 2, z), (width, height, width), mat)
 
-    def floor(self, name, center, size, mat, tile=None, collider_depth=0.2, y=0.0):
-        """A walkable floor of size (x, z) at height y: one collider, drawn as tiles of at most `tile` metres."""
+    def floor(self, name, center, size, mat, tile=None, collider_depth=0.2, y=0.0, collider_per_tile=False):
+        """A walkable floor of size (x, z) at height y, drawn as tiles of at most `tile` metres: one collider,
+        or with collider_per_tile one under each tile (a very long box is not reliably found by the ground
+        rays of items and wheels)."""
         cx, cz = center
         sx, sz = size
         tiles = self._tiles(name + " Tile", cx, cz, sx, sz, mat, tile, 0.0)
+        boxes = [(cx, cz, sx, sz)]
+        if collider_per_tile:
+            tile = tile or max(sx, sz)
+            tx, tz = sx / _tile_count(sx, tile), sz / _tile_count(sz, tile)
+            boxes = [(t["transform"]["p"][0], t["transform"]["p"][2], tx, tz) for t in tiles]
         return self.obj(name, pos=(0, y, 0), children=tiles, components=[
-            component("BoxCollider", size=vec(sx, collider_depth, sz), center=vec(cx, -collider_depth / 2, cz))])
+            component("BoxCollider", size=vec(bx, collider_depth, bz), center=vec(x, -collider_depth / 2, z))
+            for x, z, bx, bz in boxes])
 
     def ceiling(self, name, center, size, height, mat, tile=None):
         """A ceiling facing down at the given height; drawn only (nothing stands on it)."""
@@ -267,7 +280,7 @@ class Level:
 
     def _tiles(self, name, cx, cz, sx, sz, mat, tile, y):
         tile = tile or max(sx, sz)
-        nx, nz = max(1, int(-(-sx // tile))), max(1, int(-(-sz // tile)))
+        nx, nz = _tile_count(sx, tile), _tile_count(sz, tile)
         tx, tz = sx / nx, sz / nz
         out, n = [], 0
         for j in range(nz):

@@ -32,7 +32,7 @@ def build():
     glow = lvl.define_material("Levels/Hub/Lantern", (1.0, 0.9, 0.7), smoothness=0.5, emission=(1.0, 0.85, 0.6))
 
     spawns = lvl.points("Spawn Points", "Spawn Point",
-                        [(-6, -6), (0, -8), (6, -6), (-8, 0), (8, 0), (-6, 6), (6, 6), (0, 8)], tag="Respawn",
+                        [(-6, -6), (0, -5), (6, -6), (-8, 0), (8, 0), (-6, 6), (6, 6), (0, 8)], tag="Respawn",
                         y=0.05, rot_y=[45, 0, 315, 90, 270, 135, 225, 180])
     items = lvl.points("Item Spawn Points", "Item Point",
                        [(-18, 18), (18, 18), (-18, 4), (18, 4), (-10, 14), (10, 14), (0, 16), (-14, -6), (14, -6)],

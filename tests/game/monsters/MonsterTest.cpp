@@ -20,6 +20,7 @@
 #include "game/world/Entity.h"
 #include "game/world/Eye.h"
 #include "game/inventory/InventoryPeers.h"
+#include "game/levels/LevelList.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/CharacterController.h"
@@ -132,7 +133,8 @@ protected:
     float Hp(Peer& p) { return p.In([&] { return p.Mine()->hp.Get(); }); }
 };
 
-// A level with monsters of its own, and the monsters it starts with.
+// A level with monsters of its own, and the monsters it starts with (of one
+// kind, or of any of the level's kinds when empty).
 struct MonsterLevel {
     std::string level;
     std::string monster;
@@ -158,7 +160,9 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWakeOrW
     std::vector<net::NetworkId> ids;
     std::vector<std::set<size_t>> targets(monsters.size());  // the wander points each set off for
     for (Entity* e : monsters) {
-        EXPECT_EQ(e->MonsterName(), param.monster);
+        if (!param.monster.empty()) {
+            EXPECT_EQ(e->MonsterName(), param.monster);
+        }
         ids.push_back(e->Object()->Id());
     }
     std::vector<plat::Vector3> spawnPoints;
@@ -215,9 +219,11 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWakeOrW
 
 INSTANTIATE_TEST_SUITE_P(LevelsWithMonsters, LevelMonsterTest,
                          testing::Values(MonsterLevel{"Level 0", "Duller", 2, kLevel0WalksOut},
-                                         MonsterLevel{"Level Fun =)", "Partygoer", 2, {}}),
+                                         MonsterLevel{"Level Fun =)", "Partygoer", 2, {}},
+                                         MonsterLevel{"Level 1", "Duller", 2, {}}, MonsterLevel{"Level 4", "Duller", 2, {}},
+                                         MonsterLevel{"Level 202", "", 2, {}}),
                          [](const testing::TestParamInfo<MonsterLevel>& info) {
-                             return info.param.level == "Level 0" ? std::string("Level0") : std::string("LevelFun");
+                             return leveltest::TestNameOf(info.param.level);
                          });
 
 // Sent to each wander point of "Level 0" in turn, a Duller walks up to it
