@@ -241,4 +241,29 @@ TEST_F(UIStuffTest, CarKeyShowsTheLockOrTheLastMatchingBrandsLogo) {
     EXPECT_EQ(ui->SpriteName("CarLogo"), "Motors");
 }
 
+// The shipped level interface: the car key (in the pause menu's template) is
+// wired to the setter, so the car levels show it, locked without a car.
+TEST_F(UIStuffTest, TheShippedCarLevelsShowTheCarKeyLockedWithoutACar) {
+    struct Case {
+        const char* level;
+        const char* car;
+        bool key, lock;
+    };
+    const Case cases[] = {{"The Hub", "No Car Default", true, true},
+                          {"The Hub", "Free Corvand Motors Vizoziv", true, false},
+                          {"Level 0", "Free Corvand Motors Vizoziv", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " with " + c.car);
+        AccountInfo::Get().equipped_skins = {"M,red,red,red,red,red,None", "", "", c.car};
+        ASSERT_TRUE(world->LoadSceneNow(c.level));
+        world->Step(2);
+        EXPECT_EQ(ui->Visible("Level Interface/PauseMenu/CarKey"), c.key);
+        EXPECT_EQ(ui->Visible("Level Interface/PauseMenu/CarKey/NoCar"), c.lock);
+        if (c.lock) {
+            world->GetInput().SetLockState(plat::CursorLockMode::None);  // as in the pause menu
+            EXPECT_FALSE(ui->Click("Level Interface/PauseMenu/CarKey/Spawn")) << "the lock covers the key";
+        }
+    }
+}
+
 }  // namespace
