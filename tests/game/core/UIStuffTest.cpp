@@ -10,6 +10,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Localization.h"
+#include "platform/ui/UiSystem.h"
 #include "support/GameWorld.h"
 
 using namespace game;
@@ -259,10 +260,16 @@ TEST_F(UIStuffTest, TheShippedCarLevelsShowTheCarKeyLockedWithoutACar) {
         world->Step(2);
         EXPECT_EQ(ui->Visible("Level Interface/PauseMenu/CarKey"), c.key);
         EXPECT_EQ(ui->Visible("Level Interface/PauseMenu/CarKey/NoCar"), c.lock);
-        if (c.lock) {
-            world->GetInput().SetLockState(plat::CursorLockMode::None);  // as in the pause menu
-            EXPECT_FALSE(ui->Click("Level Interface/PauseMenu/CarKey/Spawn")) << "the lock covers the key";
-        }
+        if (!c.key) continue;
+        // The cursor is free while the pause panel is open: the key sits above it.
+        world->GetInput().SetLockState(plat::CursorLockMode::None);
+        ui->Find("Level Interface/PauseMenu/PausePanel")->SetActive(true);
+        world->Step(1);
+        auto* spawn = ui->Find("Level Interface/PauseMenu/CarKey/Spawn");
+        plat::GameObject* hit =
+            world->State<plat::ui::UiSystem>().Raycast(spawn->GetComponent<plat::ui::RectTransform>()->ScreenCenter());
+        EXPECT_EQ(hit, c.lock ? ui->Find("Level Interface/PauseMenu/CarKey/NoCar") : spawn)
+            << (hit ? hit->Name() : "nothing");
     }
 }
 
