@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/account/BackendSettings.h"
+#include "game/account/DisplayAccountInfo.h"
 #include "game/core/AccountInfo.h"
 #include "game/core/UIStuff.h"
 #include "platform/core/Format.h"
@@ -162,7 +163,11 @@ void MenuSkin::PaintPreviews(const std::vector<plat::Ref<plat::MeshRenderer>>& r
         if (auto* r = renderer.Get()) r->SetSharedMaterial(entry.skin);
 }
 
-void MenuSkin::ShowAccountCard() { SetText(chipsText, plat::FormatN0(AccountInfo::Get().chips)); }
+// The shop's chips label and the menu's account card.
+void MenuSkin::ShowAccountCard() {
+    SetText(chipsText, plat::FormatN0(AccountInfo::Get().chips));
+    if (DisplayAccountInfo* card = FindObjectOfType<DisplayAccountInfo>(true)) card->UpdateInfo();
+}
 
 void MenuSkin::PreviewSkin(std::string skinName) {
     if (auto* light = flashlightLight.Get()) light->SetEnabled(false);

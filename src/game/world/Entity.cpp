@@ -103,7 +103,7 @@ net::NetworkObject* Entity::ClosestPlayer() {
         plat::GameObject* child = parent->GetChild(i)->gameObject;
         Player* player = child->GetComponent<Player>();
         const float d = plat::Distance(at, child->transform.Position());
-        if (player && d < closestDistance && player->gameStarted.Get()) {
+        if (player && player->IsEntered() && d < closestDistance && player->gameStarted.Get()) {
             closest = child->GetComponent<net::NetworkObject>();
             closestDistance = d;
         }

@@ -161,6 +161,11 @@ bool ReadRefTarget(const Json& j, LoadContext& ctx, std::function<void(Reference
     Json refJson = j;
     ctx.fixups.push_back([c, id, from, refJson, assign = std::move(assign), pick = std::move(pick)] {
         GameObject* obj = c->objectById(id);
+        // A "path" reaches below the object, into a template instanced there.
+        if (obj && refJson.contains("path") && refJson["path"].is_string()) {
+            Transform* below = obj->transform.Find(refJson["path"].get<std::string>());
+            obj = below ? below->gameObject : nullptr;
+        }
         Referenceable* target = obj ? pick(obj, refJson) : nullptr;
         if (!target) {
             auto saved = c->objectId;

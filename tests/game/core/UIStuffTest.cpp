@@ -10,6 +10,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Localization.h"
+#include "platform/ui/UiSystem.h"
 #include "support/GameWorld.h"
 
 using namespace game;
@@ -239,6 +240,37 @@ TEST_F(UIStuffTest, CarKeyShowsTheLockOrTheLastMatchingBrandsLogo) {
     load();
     EXPECT_EQ(world->Find("CarKeyLock"), nullptr);
     EXPECT_EQ(ui->SpriteName("CarLogo"), "Motors");
+}
+
+// The shipped level interface: the car key (in the pause menu's template) is
+// wired to the setter, so the car levels show it, locked without a car.
+TEST_F(UIStuffTest, TheShippedCarLevelsShowTheCarKeyLockedWithoutACar) {
+    struct Case {
+        const char* level;
+        const char* car;
+        bool key, lock;
+    };
+    const Case cases[] = {{"The Hub", "No Car Default", true, true},
+                          {"The Hub", "Free Corvand Motors Vizoziv", true, false},
+                          {"Level 0", "Free Corvand Motors Vizoziv", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " with " + c.car);
+        AccountInfo::Get().equipped_skins = {"M,red,red,red,red,red,None", "", "", c.car};
+        ASSERT_TRUE(world->LoadSceneNow(c.level));
+        world->Step(2);
+        EXPECT_EQ(ui->Visible("Level Interface/PauseMenu/CarKey"), c.key);
+        EXPECT_EQ(ui->Visible("Level Interface/PauseMenu/CarKey/NoCar"), c.lock);
+        if (!c.key) continue;
+        // The cursor is free while the pause panel is open: the key sits above it.
+        world->GetInput().SetLockState(plat::CursorLockMode::None);
+        ui->Find("Level Interface/PauseMenu/PausePanel")->SetActive(true);
+        world->Step(1);
+        auto* spawn = ui->Find("Level Interface/PauseMenu/CarKey/Spawn");
+        plat::GameObject* hit =
+            world->State<plat::ui::UiSystem>().Raycast(spawn->GetComponent<plat::ui::RectTransform>()->ScreenCenter());
+        EXPECT_EQ(hit, c.lock ? ui->Find("Level Interface/PauseMenu/CarKey/NoCar") : spawn)
+            << (hit ? hit->Name() : "nothing");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The road of a new player: the login menu (a login, or the offline choice),
 // the menu scene, and a single-player session of "Level 0".
+#include <string>
+#include <vector>
+
 #include "game/account/StartupFixture.h"
 #include "game/core/UIStuffSetter.h"
 #include "platform/anim/Animator.h"
@@ -73,6 +76,33 @@ TEST_F(MenuAfterLoginTest, TheOpeningStepWakesTheMenuOrLoadsTheFirstRun) {
     EXPECT_EQ(ui->Text("Interface/LoadingPanel/Status"), "Loading the startup cutscene...");
     ASSERT_TRUE(WaitUntil([&] { return world->ActiveScene().name == "Brasquell Headquarters"; }));
     EXPECT_FALSE(ui->Visible("Interface/ErrorPanel"));
+}
+
+// Panels that hide the start menu while they are open: closing one brings
+// the start menu back awake, not the asleep menu of before "Continue".
+TEST_F(MenuAfterLoginTest, TheStartMenuIsBackAfterTheShopOrAGalleryPageCloses) {
+    ASSERT_TRUE(LogInToTheMenu());
+    const std::vector<std::vector<std::string>> roads = {
+        {"Shop Button/Shop", "Shop/Panel/Close"},
+        {"Shop Button/Gallery", "Gallery/List/Buttons/Avatar 1", "Gallery/Detail/Back"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.front());
+        for (const std::string& button : road) {
+            ASSERT_TRUE(WaitUntil([&] { return ui->Visible(button) && !ui->Visible("Interface/LoadingPanel"); })) << button;
+            ASSERT_TRUE(ui->Click(button)) << button;
+            world->Step(2);
+            // Alice wears a suit, not an avatar-service link: her gallery page
+            // says the link is invalid.
+            if (ui->Visible("Interface/ErrorPanel")) {
+                ASSERT_TRUE(ui->Click("Interface/ErrorPanel/Window/Close"));
+            }
+        }
+        EXPECT_TRUE(WaitUntil([&] { return ui->Visible("MainMenu/Play"); }));
+        if (ui->Visible("Gallery/List/Close")) {
+            ASSERT_TRUE(ui->Click("Gallery/List/Close"));
+        }
+    }
 }
 
 }  // namespace

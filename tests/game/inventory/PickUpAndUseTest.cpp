@@ -2,9 +2,11 @@
 // the backpack's buttons and dropping part of a stack, with two peers.
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "InventoryPeers.h"
 #include "support/GameUi.h"
+#include "game/avatar/CharacterCustomizationHandler.h"
 #include "game/core/ControllerKCC.h"
 #include "game/core/LangStrings.h"
 #include "game/core/UIStuffSetter.h"
@@ -100,8 +102,21 @@ TEST_F(PickUpAndUseTest, FlashlightPickedUpVanishesOnTheOtherPeerAndIsInHand) {
 TEST_F(PickUpAndUseTest, AlmondWaterAndHealthKitHealFromTheBackpack) {
     Peer& ann = AddPeer("ann", "0&0&2&0&1&100");
     Peer& ben = AddPeer("ben");
-    (void)ben;
     const game::LangStrings& s = ann.In([] { return std::cref(game::LangStrings::Get()); });
+    // Ben's copy of Ann's body: the bottle in its hand or in its pocket.
+    auto bensViewOfAnn = [&] {
+        return ben.In([&] {
+            for (auto* body : ben.world->FindObjectsOfType<game::CharacterCustomizationHandler>()) {
+                Player* p = body->gameObject->GetComponentInParent<Player>();
+                if (p && p->username.Get() == "ann")
+                    return std::pair{body->almondWaterVisual->ActiveInHierarchy(),
+                                     body->almondWaterPocket->ActiveInHierarchy()};
+            }
+            ADD_FAILURE() << "ben has no copy of ann's body";
+            return std::pair{false, false};
+        });
+    };
+    EXPECT_EQ(bensViewOfAnn(), std::pair(false, true)) << "two bottles in the pocket";
     ann.In([&] {
         EXPECT_EQ(ann.Store().items.Get(Items::AlmondWater), 2);
         EXPECT_FLOAT_EQ(ann.Store().filledVolume.Get(), 2 * 2 + 3);
@@ -115,8 +130,11 @@ TEST_F(PickUpAndUseTest, AlmondWaterAndHealthKitHealFromTheBackpack) {
         EXPECT_FLOAT_EQ(ann.Store().filledVolume.Get(), 2 + 3);
         EXPECT_TRUE(ann.Hands().usingItem);
     });
+    Frames(10);
+    EXPECT_EQ(bensViewOfAnn(), std::pair(true, false)) << "ben sees ann drink";
     Seconds(5.2);
     ann.In([&] { EXPECT_FALSE(ann.Hands().usingItem); });
+    EXPECT_EQ(bensViewOfAnn(), std::pair(false, true)) << "the last bottle back in the pocket";
 
     UseFromBackpack(ann, "Health Kit");
     ann.In([&] {

@@ -43,6 +43,7 @@ TEST_F(ShopTest, BuyingAKnifeWithEnoughChipsPaysOnceAndEquipsIt) {
               account.bought_skins.end());
     EXPECT_EQ(Notice(), s.skinApplied);
     EXPECT_EQ(p.ui->Text("Shop/Panel/Chips Text"), "350");
+    EXPECT_EQ(p.ui->Text("MainMenu/AccountCard/Chips"), "350") << "the menu's account card pays too";
     EXPECT_TRUE(p.ui->Visible("Shop/Panel/Knives List/Rusty Knife/Applied"));
     EXPECT_FALSE(p.ui->Visible("Shop/Panel/Knives List/Rusty Knife/Lock"));
     EXPECT_TRUE(server->Violations().empty());
