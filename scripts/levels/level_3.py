@@ -5,7 +5,7 @@ when the round starts, and only the doors of rooms that hold a car open; in a
 car the horn key is the sleep key, which wakes everyone in it in "Level 69".
 The exit door is at the east end of the corridor, a no-clip gap at the west
 end behind the last pipes."""
-from scene import Level, color, component, spawner, template, vec
+from scene import CARS, Level, color, component, spawner, template, vec
 
 import ambience_and_surfaces as surfaces
 
@@ -16,7 +16,6 @@ CORRIDOR = (-22.0, 22.0, -3.0, 3.0)      # x0, x1, z0, z1
 ROOM_DEPTH = 12.0                       # car rooms run from the corridor's north wall to z = 3 + 12
 ROOM_CENTRES = (-15.0, -5.0, 5.0, 15.0)  # one car room each, 10 m wide
 WALL = 0.2
-CAR = "Free Corvand Motors Vizoziv"
 
 
 def materials(lvl):
@@ -115,7 +114,7 @@ def build():
     listed, doors, targets = car_room_doors(lvl)
 
     # The spawner locks and opens the doors through their items.
-    fields = spawner(item_points=items, wall_points=wall_points, max_items=8, vehicles=[CAR], vehicle_points=cars,
+    fields = spawner(item_points=items, wall_points=wall_points, max_items=8, vehicles=CARS, vehicle_points=cars,
                      car_room_doors=listed)
     standard = lvl.standard_objects(fields, background=(0.03, 0.022, 0.015), far_clip=80)
     # Before the player spawns, the view looks down the corridor from its west end.

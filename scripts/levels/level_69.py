@@ -5,7 +5,7 @@ haze, past ribs of bare concrete, to a dark gap across the whole tunnel that
 takes a car and its riders, or a player on foot, out of the level; a service
 door in the east wall just before it lets out those who left their car."""
 from exits import NEXT_LEVELS
-from scene import Level, material, spawner, vec
+from scene import CARS, Level, material, spawner, vec
 from level_assets import sound, texture
 from level_parts import car_camera, fog_volume
 
@@ -49,7 +49,7 @@ def build():
                         tag="WanderPoints")
 
     lvl.add(lvl.standard_objects(
-        spawner(item_points=items, wall_points=wall_points, max_items=8, vehicles=["Free Corvand Motors Vizoziv"],
+        spawner(item_points=items, wall_points=wall_points, max_items=8, vehicles=CARS,
                 vehicle_points=car_points),
         background=(0.02, 0.015, 0.01), far_clip=200))
     lvl.add([car_points, spawns, items, wall_points, wander])

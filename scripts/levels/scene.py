@@ -446,6 +446,11 @@ PALETTE_DEFAULTS = {
 }
 
 
+# The cars a level with parking offers its players: the free one and every
+# car the shop sells (the player's car is the template of the bought name).
+CARS = ("Free Corvand Motors Vizoziv", "Corvand Buggy")
+
+
 def spawner(items=None, item_points=None, wall_points=None, max_items=8, entities=(), entity_points=None,
             max_entities=0, vehicles=(), vehicle_points=None, car_room_doors=None):
     """The ObjectSpawner's fields. items: names of ITEM_TEMPLATES (all by default); entities and vehicles:

@@ -3,7 +3,7 @@ under a lofty, warmly lit ceiling, a raised plinth in the middle ringed by
 columns, benches, and a parking strip along the south wall where the
 players' cars appear. No monsters. Exit doors in the north, east and west
 walls each lead on to another level."""
-from scene import Level, spawner
+from scene import CARS, Level, spawner
 
 NAME = "The Hub"
 
@@ -47,7 +47,7 @@ def build():
     lvl.add(lvl.standard_objects(
         spawner(item_points=items, wall_points=wall_points, max_items=6,
                 items=["Flashlight", "AlmondWater", "Chips", "HealthKit"],
-                vehicles=["Free Corvand Motors Vizoziv"], vehicle_points=car_points),
+                vehicles=CARS, vehicle_points=car_points),
         background=(0.35, 0.3, 0.25), far_clip=160))
     lvl.add([spawns, items, wall_points, wander, car_points])
 

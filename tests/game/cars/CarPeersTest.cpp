@@ -3,9 +3,12 @@
 // it move, and leaving puts both back on their feet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "game/avatar/MenuSkin.h"
+#include "game/core/ObjectSpawner.h"
 #include "game/core/PlayerVehicle.h"
 #include "game/world/BuggyControl.h"
 #include "game/world/CarStuffSyncer.h"
@@ -19,6 +22,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
 #include "support/GameUi.h"
+#include "support/GameWorld.h"
 #include "game/core/LangStrings.h"
 #include "game/core/UIStuff.h"
 #include "platform/ui/Text.h"
@@ -411,6 +415,63 @@ TEST_F(CarPeers, ADriverWhoLeftQuicklyDoesNotTakeTheCarBackFromTheNextDriver) {
         EXPECT_TRUE(Car(next, car)->activeControl);
     });
     first.In([&] { EXPECT_FALSE(first.Find(car)->HasStateAuthority()); });
+}
+
+// The levels with parking and the cars the menu shop sells.
+const char* const kLevelsWithParking[] = {"The Hub", "Level 3", "Level 69"};
+
+std::vector<std::string> ShopCars() {
+    auto world = testing_support::MakeGameWorld();
+    EXPECT_TRUE(world->LoadSceneNow("Menu"));
+    std::vector<std::string> cars;
+    for (auto* shop : world->FindObjectsOfType<game::MenuSkin>(true))
+        for (const auto& skin : shop->skins)
+            if (skin.car) cars.push_back(skin.name);
+    return cars;
+}
+
+// A car the player bought is the one the spawner puts in a level for her:
+// each level with parking has a template of that name.
+TEST(ShopCars, EveryLevelWithParkingHasEveryCarTheShopSells) {
+    const std::vector<std::string> cars = ShopCars();
+    ASSERT_FALSE(cars.empty());
+    for (const char* level : kLevelsWithParking) {
+        auto world = testing_support::MakeGameWorld();
+        ASSERT_TRUE(world->LoadSceneNow(level)) << level;
+        plat::CurrentWorldScope scope(*world);
+        auto spawners = world->FindObjectsOfType<game::ObjectSpawner>(true);
+        ASSERT_EQ(spawners.size(), 1u) << level;
+        std::vector<std::string> offered;
+        for (const auto& templ : spawners[0]->vehicles) {
+            const plat::Json* json = world->GetAssets().LoadJson(templ.path);
+            ASSERT_TRUE(json && (*json)["objects"].is_array()) << templ.path;
+            offered.push_back((*json)["objects"][0].value("name", ""));
+        }
+        for (const std::string& car : cars)
+            EXPECT_NE(std::find(offered.begin(), offered.end(), car), offered.end()) << car << " in " << level;
+    }
+}
+
+// The bought car waits beside its owner at the round's start in The Hub,
+// both peers see it, and it drives like the free one.
+TEST_F(CarPeers, ABoughtCarWaitsForItsOwnerAndTakesHerIn) {
+    level = "The Hub";
+    skins.push_back("Corvand Buggy");  // the car's slot
+    Peer& owner = AddPeer("owner");
+    Peer& other = AddPeer("other");
+    Seconds(2);
+    net::NetworkId car = owner.In([&] {
+        net::NetworkObject* o = CommonVars::Get().ourCar.Get();
+        return o ? o->Id() : net::NetworkId{0};
+    });
+    ASSERT_NE(car, 0u) << "no car spawned for the owner";
+    owner.In([&] { EXPECT_EQ(Car(owner, car)->gameObject->Name().rfind("Corvand Buggy", 0), 0u); });
+    other.In([&] {
+        ASSERT_NE(Car(other, car), nullptr);
+        EXPECT_EQ(CarItem(other, car)->ownerName.Get(), "owner");
+    });
+    GetIn(owner, car, -1);
+    EXPECT_EQ(Seat(owner), "Driver Seat");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ protected:
         const backend::Account record = SeedAccount(peer, rank == "A" ? "A" : "5000", inventory);
         EXPECT_TRUE(w.LoadSceneNow(level));
         if (!levelMonsters) testing_support::WithoutLevelMonsters(w);
-        LogIn(peer, record, rank, {"M,red,red,red,red,red,None", "Gold", "Neon"});
+        LogIn(peer, record, rank, skins);
         testing_support::StartSharedRunner(peer, "Scenes/Levels/" + level + "#0", rank, rank == "A");
         EXPECT_TRUE(cluster.RunUntil([&] { return peer.runner->IsInSession() && peer.Mine(); }, 600)) << user;
         EXPECT_TRUE(cluster.RunUntil(
@@ -105,6 +105,8 @@ protected:
 
     std::string level = "Level 0";  // the level every peer joins
     bool levelMonsters = true;      // false: the level's spawner adds no monsters (see WithoutLevelMonsters)
+    // The account's equipped skins (avatar, knife, wall mask, car...).
+    std::vector<std::string> skins = {"M,red,red,red,red,red,None", "Gold", "Neon"};
 };
 
 }  // namespace inventory_test
