@@ -417,7 +417,7 @@ TEST_F(CarPeers, ADriverWhoLeftQuicklyDoesNotTakeTheCarBackFromTheNextDriver) {
     first.In([&] { EXPECT_FALSE(first.Find(car)->HasStateAuthority()); });
 }
 
-// The levels with parking and the cars the menu shop sells.
+// The levels with parking, and the cars the menu shop sells.
 const char* const kLevelsWithParking[] = {"The Hub", "Level 3", "Level 69"};
 
 std::vector<std::string> ShopCars() {
@@ -426,7 +426,9 @@ std::vector<std::string> ShopCars() {
     std::vector<std::string> cars;
     for (auto* shop : world->FindObjectsOfType<game::MenuSkin>(true))
         for (const auto& skin : shop->skins)
-            if (skin.car) cars.push_back(skin.name);
+            // "No Car Default" stands for no car; "Vusk Stellar" opens a
+            // panel of its own and is never bought.
+            if (skin.car && skin.name != "No Car Default" && skin.name != "Vusk Stellar") cars.push_back(skin.name);
     return cars;
 }
 
