@@ -3,6 +3,7 @@
 // at the item points come to rest on the floor.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "game/levels/LevelList.h"
@@ -16,22 +17,34 @@ namespace {
 constexpr float kEyeHeight = 1.65f;
 constexpr float kClearView = 2.0f;
 
-class LevelSpawnPointsTest : public ::testing::TestWithParam<std::string> {};
+class LevelSpawnPointsTest : public ::testing::TestWithParam<std::string> {
+protected:
+    // The level, loaded and settled; null when this build leaves it out.
+    static std::unique_ptr<plat::World> Load(const std::string& level) {
+        if (!leveltest::Present(level)) return nullptr;
+        auto world = testing_support::MakeGameWorld();
+        EXPECT_TRUE(world->LoadSceneNow(level));
+        world->Step(2);
+        return world;
+    }
+    static plat::LayerMask Everything() {
+        plat::LayerMask everything;
+        everything.value = ~0u;
+        return everything;
+    }
+};
 
 TEST_P(LevelSpawnPointsTest, EverySpawnPointStandsOnTheFloorAndLooksIntoTheLevel) {
     const std::string level = GetParam();
-    if (!leveltest::Present(level)) return;
-    auto world = testing_support::MakeGameWorld();
-    ASSERT_TRUE(world->LoadSceneNow(level));
-    world->Step(2);
+    auto world = Load(level);
+    if (!world) return;
     plat::GameObject* points = world->FindWithTag("Respawn");
     ASSERT_NE(points, nullptr) << level << " has no spawn points";
     ASSERT_FALSE(points->transform.Children().empty());
 
     plat::CurrentWorldScope scope(*world);
     plat::PhysicsWorld& physics = plat::PhysicsWorld::Of(*world);
-    plat::LayerMask everything;
-    everything.value = ~0u;
+    const plat::LayerMask everything = Everything();
     for (plat::Transform* point : points->transform.Children()) {
         SCOPED_TRACE(point->gameObject->Name());
         const plat::Vector3 at = point->Position();
@@ -52,18 +65,14 @@ TEST_P(LevelSpawnPointsTest, EverySpawnPointStandsOnTheFloorAndLooksIntoTheLevel
 // floor under every item point must answer that ray, else the item sinks
 // through it and pops back up, over and over.
 TEST_P(LevelSpawnPointsTest, TheGroundRayFindsTheFloorUnderEveryItemPoint) {
-    const std::string level = GetParam();
-    if (!leveltest::Present(level)) return;
-    auto world = testing_support::MakeGameWorld();
-    ASSERT_TRUE(world->LoadSceneNow(level));
-    world->Step(2);
+    auto world = Load(GetParam());
+    if (!world) return;
     plat::GameObject* points = world->Find("Item Spawn Points");
     if (!points) return;
 
     plat::CurrentWorldScope scope(*world);
     plat::PhysicsWorld& physics = plat::PhysicsWorld::Of(*world);
-    plat::LayerMask everything;
-    everything.value = ~0u;
+    const plat::LayerMask everything = Everything();
     for (plat::Transform* point : points->transform.Children()) {
         SCOPED_TRACE(point->gameObject->Name());
         EXPECT_TRUE(physics.Raycast(point->Position(), {0, -1, 0}, 1.0f, everything).has_value())
