@@ -254,8 +254,8 @@ TEST_F(QueriesTest, LinecastIgnoresHitsWithinTheEndSlop) {
     }
 }
 
-// A line cast that needs no hit takes a faster path for boxes, spheres and
-// capsules; it must block exactly where the reporting cast is blocked.
+// A line cast that needs no hit stops at the first collider it meets; it
+// must block exactly where the reporting cast is blocked.
 TEST_F(QueriesTest, LinecastWithoutAHitAgreesWithTheReportingOne) {
     LoadFixture("shapes.json", {"panel.mesh.json"});
     GameObject* tilted = Box("Tilted", {0, 0, 30}, {2, 1, 3});
