@@ -230,6 +230,42 @@ TEST_F(QueriesTest, RayStartingInsideOneChildOfACompoundHitsTheOther) {
     EXPECT_EQ(hit->Body(), body);
 }
 
+// A body of a box and a hull (a 1 m cube of points): the hull part is met by
+// Bullet's ray, the box exactly, and the closer of the two wins.
+TEST_F(QueriesTest, ABodysHullAndBoxPartsAreBothFound) {
+    Rigidbody* body = Body("Cart", {0, 0, 0}, {2, 2, 2}, 1, false);
+    auto cube = std::make_shared<CollisionMesh>();
+    for (float x : {-0.5f, 0.5f})
+        for (float y : {-0.5f, 0.5f})
+            for (float z : {-0.5f, 0.5f}) cube->vertices.push_back({x, y, z});
+    cube->triangles = {0, 1, 2, 1, 3, 2};
+    GameObject* hull = world->CreateGameObject("Hull", &body->gameObject->transform);
+    hull->transform.SetLocalPosition({4, 0, 0});
+    hull->AddComponent<MeshCollider>()->SetMesh(cube);
+    world->Step(1);
+    struct Row {
+        const char* rule;
+        Vector3 origin, direction;
+        const char* expect;
+        float distance;
+    };
+    const Row rows[] = {
+        {"the hull first", {10, 0, 0}, {-1, 0, 0}, "Hull", 5.5f},
+        {"the box first", {-10, 0, 0}, {1, 0, 0}, "Cart", 9},
+        {"from inside the hull, the box", {4, 0, 0}, {-1, 0, 0}, "Cart", 3},
+        {"from inside the box, the hull", {0, 0, 0}, {1, 0, 0}, "Hull", 3.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rule);
+        auto hit = Physics().Raycast(row.origin, row.direction, 20, kDefault);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->Object()->Name(), row.expect);
+        EXPECT_NEAR(hit->distance, row.distance, 0.02f);  // a hull's margin is 1 cm
+        EXPECT_NEAR(hit->normal.x, -row.direction.x, 1e-3f);
+        EXPECT_TRUE(Physics().Linecast(row.origin, row.origin + row.direction * 20, kDefault));
+    }
+}
+
 TEST_F(QueriesTest, LinecastIgnoresHitsWithinTheEndSlop) {
     Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
     Box("Pillar", {0, 1, 3}, {1, 2, 1});
