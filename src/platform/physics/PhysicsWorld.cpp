@@ -64,70 +64,100 @@ bool ShapeContains(const btCollisionShape* shape, const btTransform& t, const bt
     }
 }
 
-// Closest points of two segments p0-p1 and q0-q1: the squared distance.
-btScalar SqrSegmentDistance(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
-    const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
-    constexpr btScalar kTiny = 1e-12f;
-    btScalar s = 0, t = 0;
-    if (a <= kTiny && e <= kTiny) return r.length2();
-    if (a <= kTiny) {
-        t = std::clamp(f / e, btScalar(0), btScalar(1));
-    } else {
-        const btScalar c = d1.dot(r);
-        if (e <= kTiny) {
-            s = std::clamp(-c / a, btScalar(0), btScalar(1));
-        } else {
-            const btScalar b = d1.dot(d2), denom = a * e - b * b;
-            s = denom > kTiny ? std::clamp((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::clamp(-c / a, btScalar(0), btScalar(1));
-            } else if (t > 1) {
-                t = 1;
-                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
-            }
-        }
-    }
-    return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+// Where a ray enters a sphere: the distance along the unit direction `u`,
+// found from the ray's closest approach to the centre, which stays steady for
+// long rays and far origins.
+bool EnterSphere(const btVector3& centre, btScalar r, const btVector3& o, const btVector3& u, btScalar length,
+                 btScalar& t) {
+    const btVector3 oc = o - centre;
+    const btScalar along = -oc.dot(u);
+    const btScalar h2 = r * r - (oc + u * along).length2();
+    if (h2 < 0) return false;
+    t = along - std::sqrt(h2);
+    return t >= 0 && t <= length;
 }
 
-// Whether the segment a-b meets a box, sphere or capsule placed at `t`, found
-// exactly instead of by a convex cast. A shape that holds `a` is not met (as
-// the ray queries skip colliders they start in). Other shapes: no answer.
-std::optional<bool> SegmentMeetsPrimitive(const btCollisionShape* shape, const btTransform& t, const btVector3& a,
-                                          const btVector3& b) {
+// A ray's first point in a shape: how far along, and the shape's outward
+// normal there.
+struct RayEntry {
+    bool met = false;
+    btScalar distance = 0;
+    btVector3 normal{0, 0, 0};
+};
+
+// A box of half extents `h` about the origin: the segment clipped against its
+// three slabs; the slab it enters last is the face it comes in through.
+RayEntry EnterBox(const btVector3& h, const btVector3& o, const btVector3& u, btScalar length) {
+    btScalar enter = 0, leave = length;
+    int face = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(u[i]) < btScalar(1e-12)) {
+            if (std::fabs(o[i]) > h[i]) return {};
+            continue;
+        }
+        btScalar t0 = (-h[i] - o[i]) / u[i], t1 = (h[i] - o[i]) / u[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            face = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return {};
+    }
+    if (face < 0) return {};  // only a ray from inside enters at once
+    RayEntry e{true, enter, btVector3(0, 0, 0)};
+    e.normal[face] = u[face] < 0 ? 1 : -1;
+    return e;
+}
+
+// A capsule along y: its straight side (a circle in the xz plane, where the
+// height is within the straight part) or one of its two round ends, whichever
+// comes first.
+RayEntry EnterCapsule(btScalar half, btScalar r, const btVector3& o, const btVector3& u, btScalar length) {
+    RayEntry e;
+    e.distance = length;
+    const btScalar flat = std::sqrt(u.x() * u.x() + u.z() * u.z());
+    btScalar t = 0;
+    if (flat > btScalar(1e-6) && EnterSphere(btVector3(0, 0, 0), r, btVector3(o.x(), 0, o.z()),
+                                             btVector3(u.x() / flat, 0, u.z() / flat), length * flat, t)) {
+        t /= flat;
+        if (std::fabs(o.y() + u.y() * t) <= half) {
+            e = {true, t, btVector3(o.x() + u.x() * t, 0, o.z() + u.z() * t) / r};
+        }
+    }
+    for (const btScalar end : {-half, half}) {
+        const btVector3 centre(0, end, 0);
+        if (EnterSphere(centre, r, o, u, e.distance, t) && (!e.met || t < e.distance))
+            e = {true, t, (o + u * t - centre) / r};
+    }
+    return e;
+}
+
+// Where a ray from `origin` along the unit direction `dir` first meets a box,
+// sphere or capsule placed at `pose`, within `length`: found exactly, with
+// the normal in world space. A shape that holds the origin is not met (the
+// ray queries skip colliders they start in). Other shapes: no answer.
+std::optional<RayEntry> PrimitiveRayEntry(const btCollisionShape* shape, const btTransform& pose,
+                                          const btVector3& origin, const btVector3& dir, btScalar length) {
     const int type = shape->getShapeType();
     if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
         return std::nullopt;
-    if (ShapeContains(shape, t, a)) return false;
-    const btVector3 from = t.invXform(a), to = t.invXform(b);
-    if (type == SPHERE_SHAPE_PROXYTYPE) {
+    if (ShapeContains(shape, pose, origin)) return RayEntry{};
+    const btVector3 o = pose.invXform(origin);
+    const btVector3 u = dir * pose.getBasis();  // into the shape's frame
+    RayEntry e;
+    if (type == BOX_SHAPE_PROXYTYPE) {
+        e = EnterBox(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), o, u, length);
+    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
         const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
-        return SqrSegmentDistance(from, to, btVector3(0, 0, 0), btVector3(0, 0, 0)) <= r * r;
-    }
-    if (type == CAPSULE_SHAPE_PROXYTYPE) {
+        e.met = EnterSphere(btVector3(0, 0, 0), r, o, u, length, e.distance);
+        if (e.met) e.normal = (o + u * e.distance) / r;
+    } else {
         auto* cap = static_cast<const btCapsuleShape*>(shape);
-        const btScalar half = cap->getHalfHeight(), r = cap->getRadius();
-        return SqrSegmentDistance(from, to, btVector3(0, -half, 0), btVector3(0, half, 0)) <= r * r;
+        e = EnterCapsule(cap->getHalfHeight(), cap->getRadius(), o, u, length);
     }
-    // The box: clip the segment against its three slabs.
-    const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    const btVector3 d = to - from;
-    btScalar enter = 0, leave = 1;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < btScalar(1e-12)) {
-            if (std::fabs(from[i]) > h[i]) return false;
-            continue;
-        }
-        btScalar t0 = (-h[i] - from[i]) / d[i], t1 = (h[i] - from[i]) / d[i];
-        if (t0 > t1) std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave) return false;
-    }
-    return true;
+    if (e.met) e.normal = pose.getBasis() * e.normal;
+    return e;
 }
 
 template <class Fn>
@@ -174,62 +204,73 @@ struct PhysicsWorld::Bullet {
         return o->getUserIndex() == kBodyObject;
     }
 
-    struct RayCallback : btCollisionWorld::RayResultCallback {
-        const PhysicsWorld& pw;
-        FilterInfo f;
-        Vector3 from;
-        Collider* hit = nullptr;
+    // Bullet's ray against one shape: the closest face it meets, not from
+    // behind on triangle meshes.
+    struct ShapeRayCallback : btCollisionWorld::RayResultCallback {
+        const btTransform& pose;
         btVector3 normal{0, 0, 0};
-        RayCallback(const PhysicsWorld& pw, FilterInfo f, Vector3 from) : pw(pw), f(f), from(from) {
+        explicit ShapeRayCallback(const btTransform& pose) : pose(pose) {
             m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         }
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return Candidate(pw, proxy, f, nullptr); }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            Collider* c = pw.ColliderOf(r.m_collisionObject, child);
-            if (!c || !pw.Accepts(*c, f) || pw.ContainsPoint(*c, from)) return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
-            hit = c;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            // Shortening the ray to nothing stops the traversal.
-            if (f.anyHit) m_closestHitFraction = 0;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal : pose.getBasis() * r.m_hitNormalLocal;
             return m_closestHitFraction;
         }
     };
 
-    // Whether any accepted collider meets a segment. The broadphase finds the
-    // candidates; boxes, spheres and capsules are tested exactly, other shapes
-    // by Bullet's ray, and the first one met settles the answer.
-    struct AnyHitCallback : btBroadphaseRayCallback {
+    // A ray through the candidates the broadphase finds. Boxes, spheres and
+    // capsules are met exactly, other shapes by Bullet's ray; a body's parts
+    // one by one. The closest accepted hit is kept, or with anyHit the first.
+    struct RayWalk : btBroadphaseRayCallback {
         const PhysicsWorld& pw;
         const FilterInfo& f;
-        btVector3 from, to;
-        bool hit = false;
-        AnyHitCallback(const PhysicsWorld& pw, const FilterInfo& f, const btVector3& from, const btVector3& to)
-            : pw(pw), f(f), from(from), to(to) {
-            const btVector3 dir = (to - from).normalized();
+        btVector3 from, dir;
+        Collider* hit = nullptr;
+        btScalar distance;  // of the hit, or the whole length while there is none
+        btVector3 normal{0, 0, 0};
+        RayWalk(const PhysicsWorld& pw, const FilterInfo& f, const btVector3& from, const btVector3& dir,
+                btScalar length)
+            : pw(pw), f(f), from(from), dir(dir), distance(length) {
             for (int i = 0; i < 3; ++i) {
                 m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
                 m_signs[i] = m_rayDirectionInverse[i] < 0;
             }
-            m_lambda_max = dir.dot(to - from);
+            m_lambda_max = length;
         }
+        bool Done() const { return f.anyHit && hit; }
         bool process(const btBroadphaseProxy* proxy) override {
-            if (hit || !Candidate(pw, proxy, f, nullptr)) return true;
+            if (Done() || !Candidate(pw, proxy, f, nullptr)) return true;
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            const btTransform& pose = o->getWorldTransform();
-            if (o->getUserIndex() == kColliderObject)
-                if (auto met = SegmentMeetsPrimitive(o->getCollisionShape(), pose, from, to)) {
-                    hit = *met;
-                    return true;
+            if (o->getUserIndex() == kColliderObject) {
+                Test(*static_cast<Collider*>(o->getUserPointer()), o, o->getCollisionShape(), o->getWorldTransform());
+            } else if (Rigidbody* b = pw.BodyOf(o)) {
+                const int parts = std::min(b->compound->getNumChildShapes(), static_cast<int>(b->compoundChildren.size()));
+                for (int i = 0; i < parts && !Done(); ++i) {
+                    Collider& c = *b->compoundChildren[static_cast<size_t>(i)];
+                    if (!pw.Accepts(c, f)) continue;
+                    Test(c, o, b->compound->getChildShape(i), o->getWorldTransform() * b->compound->getChildTransform(i));
                 }
-            RayCallback cb(pw, f, FromBt(from));
-            const btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
-            btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), pose, cb);
-            hit = cb.hit != nullptr;
+            }
             return true;
+        }
+        void Test(Collider& c, btCollisionObject* o, const btCollisionShape* shape, const btTransform& pose) {
+            if (auto e = PrimitiveRayEntry(shape, pose, from, dir, distance)) {
+                if (e->met) Take(c, e->distance, e->normal);
+                return;
+            }
+            if (distance <= 0 || ShapeContains(shape, pose, from)) return;
+            ShapeRayCallback cb(pose);
+            const btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), from + dir * distance);
+            btCollisionWorld::rayTestSingle(a, b, o, shape, pose, cb);
+            if (cb.hasHit()) Take(c, cb.m_closestHitFraction * distance, cb.normal);
+        }
+        void Take(Collider& c, btScalar d, const btVector3& n) {
+            if (hit && d >= distance) return;
+            hit = &c;
+            distance = d;
+            normal = n;
         }
     };
 
@@ -954,19 +995,6 @@ bool PhysicsWorld::Accepts(const Collider& c, const FilterInfo& f) const {
     return layer >= 0 && layer < 32 && ((f.mask >> layer) & 1u);
 }
 
-bool PhysicsWorld::ContainsPoint(const Collider& c, Vector3 point) const {
-    if (!c.shape) return false;
-    btTransform t;
-    if (c.object) {
-        t = c.object->getWorldTransform();
-    } else if (c.placedBody && c.placedBody->body && c.childIndex >= 0) {
-        t = c.placedBody->body->getWorldTransform() * c.placedBody->compound->getChildTransform(c.childIndex);
-    } else {
-        return false;
-    }
-    return ShapeContains(c.shape.get(), t, ToBt(point));
-}
-
 void PhysicsWorld::DeliverContacts() {
     struct Event {
         uint64_t receiver;
@@ -1103,21 +1131,19 @@ std::optional<RaycastHit> PhysicsWorld::RayQuery(Vector3 origin, Vector3 directi
                                                  const FilterInfo& f) {
     const Vector3 dir = direction.Normalized();
     if (dir == Vector3::Zero() || !(maxDistance > 0)) return std::nullopt;
-    // A little past the end, so that a hit exactly there is found; a query
-    // that takes any hit has no distance to compare afterwards.
+    // A little past the end, so that Bullet's ray finds a hit exactly there;
+    // a query that takes any hit has no distance to compare afterwards.
     const float reach = std::min(maxDistance, kMaxRayLength) + (f.anyHit ? 0.0f : 1e-4f);
-    Bullet::RayCallback cb(*this, f, origin);
-    impl->dynamics.rayTest(ToBt(origin), ToBt(origin + dir * reach), cb);
-    if (!cb.hit) return std::nullopt;
-    const float distance = cb.m_closestHitFraction * reach;
-    if (distance > maxDistance) return std::nullopt;
+    Bullet::RayWalk walk(*this, f, ToBt(origin), ToBt(dir), reach);
+    impl->broadphase.rayTest(walk.from, walk.from + walk.dir * reach, walk);
+    if (!walk.hit || walk.distance > maxDistance) return std::nullopt;
     RaycastHit hit;
-    hit.distance = distance;
-    hit.point = origin + dir * distance;
-    hit.normal = FromBt(cb.normal).Normalized();
-    hit.collider = Ref<Collider>(cb.hit);
-    hit.layer = cb.hit->gameObject->Layer();
-    hit.tag = cb.hit->gameObject->Tag();
+    hit.distance = walk.distance;
+    hit.point = origin + dir * walk.distance;
+    hit.normal = FromBt(walk.normal).Normalized();
+    hit.collider = Ref<Collider>(walk.hit);
+    hit.layer = walk.hit->gameObject->Layer();
+    hit.tag = walk.hit->gameObject->Tag();
     return hit;
 }
 
@@ -1158,16 +1184,9 @@ bool PhysicsWorld::Linecast(Vector3 from, Vector3 to, LayerMask mask, RaycastHit
     f.queries = true;
     // Without a hit to report, whether anything is in the way is enough.
     f.anyHit = hit == nullptr;
-    if (f.anyHit) return SegmentBlocked(from, from + d * ((length - kLinecastEndSlop) / length), f);
     auto h = RayQuery(from, d, length - kLinecastEndSlop, f);
     if (h && hit) *hit = *h;
     return h.has_value();
-}
-
-bool PhysicsWorld::SegmentBlocked(Vector3 from, Vector3 to, const FilterInfo& f) {
-    Bullet::AnyHitCallback cb(*this, f, ToBt(from), ToBt(to));
-    impl->broadphase.rayTest(cb.from, cb.to, cb);
-    return cb.hit;
 }
 
 std::optional<SweepHit> PhysicsWorld::SweepCapsule(float radius, float height, Vector3 pivot, Vector3 delta,

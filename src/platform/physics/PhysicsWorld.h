@@ -150,12 +150,10 @@ private:
     void SyncWheelActions();
     void BodyChanged(Rigidbody& b);
     void ShiftCenterOfMass(Rigidbody& b, Vector3 local);
+    // The closest hit the filter accepts (any one with its anyHit).
     std::optional<RaycastHit> RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const FilterInfo& f);
-    // Whether anything the filter accepts meets the segment (no hit to report).
-    bool SegmentBlocked(Vector3 from, Vector3 to, const FilterInfo& f);
     static void PreTick(btDynamicsWorld* dynamics, float timeStep);
     void FindOwner(const Collider& c, Rigidbody*& body, CharacterController*& controller) const;
-    bool ContainsPoint(const Collider& c, Vector3 point) const;
     void ShapeChanged(Collider& c);
 
     void Place(Collider& c);
