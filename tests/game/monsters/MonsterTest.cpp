@@ -159,11 +159,13 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWakeOrW
     ASSERT_EQ(monsters.size(), param.monsters);
     std::vector<net::NetworkId> ids;
     std::vector<std::set<size_t>> targets(monsters.size());  // the wander points each set off for
+    std::vector<bool> roams;                                  // a Smiler waits where it is
     for (Entity* e : monsters) {
         if (!param.monster.empty()) {
             EXPECT_EQ(e->MonsterName(), param.monster);
         }
         ids.push_back(e->Object()->Id());
+        roams.push_back(!e->IsSmiler());
     }
     std::vector<plat::Vector3> spawnPoints;
     for (plat::Transform* t : ann.world->FindWithTag("Respawn")->transform.Children()) spawnPoints.push_back(t->Position());
@@ -210,7 +212,10 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWakeOrW
     // has waited close to the inactivity kick by then.
     for (int frame = 0; frame < 60 * (param.walksOut.empty() ? 60 : 30) && !HasFatalFailure(); ++frame) watch();
     if (HasFatalFailure()) return;
-    for (const auto& visited : targets) EXPECT_GE(visited.size(), 3u) << "it roams from wander point to wander point";
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (roams[i]) {
+            EXPECT_GE(targets[i].size(), 3u) << "it roams from wander point to wander point";
+        }
     for (auto& p : peers) {
         EXPECT_FLOAT_EQ(Hp(*p), 100) << p->user;
         EXPECT_EQ(p->In([&] { return p->Mine()->eye->currentState; }), EyeState::Normal) << p->user;
@@ -221,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(LevelsWithMonsters, LevelMonsterTest,
                          testing::Values(MonsterLevel{"Level 0", "Duller", 2, kLevel0WalksOut},
                                          MonsterLevel{"Level Fun =)", "Partygoer", 2, {}},
                                          MonsterLevel{"Level 1", "Duller", 2, {}}, MonsterLevel{"Level 4", "Duller", 2, {}},
-                                         MonsterLevel{"Level 202", "", 2, {}}),
+                                         MonsterLevel{"Level 202", "", 2, {}}, MonsterLevel{"Level 2", "Smiler", 1, {}},
+                                         MonsterLevel{"Level 19", "Smiler", 1, {}}),
                          [](const testing::TestParamInfo<MonsterLevel>& info) {
                              return leveltest::TestNameOf(info.param.level);
                          });
