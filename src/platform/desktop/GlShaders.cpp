@@ -183,12 +183,20 @@ vec3 Neutral(vec3 x) {
     float white = ((w * (a * w + c * b) + d * e) / (w * (a * w + b) + d * f)) - e / f;
     return clamp(curve / white, 0.0, 1.0);
 }
+// Contrast pivots on middle grey: straight above it, and below it a power
+// curve that meets the line with the same slope, so shadows deepen towards
+// black without a dim surface being cut off to black.
+vec3 Contrast(vec3 c, float k) {
+    const float grey = 0.18;
+    vec3 shadows = grey * pow(c / grey, vec3(k));
+    return mix(shadows, (c - grey) * k + grey, step(grey, c));
+}
 vec3 Aces(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 void main() {
     vec4 source = texture(uSource, vUv);
     vec3 c = source.rgb * uExposure;
     c += texture(uBloom, vUv).rgb * uBloomIntensity * uBloomTint;
-    c = max(vec3(0.0), (c - 0.18) * (1.0 + uContrast / 100.0) + 0.18);
+    c = Contrast(max(c, vec3(0.0)), max(1.0 + uContrast / 100.0, 0.01));
     c *= uColorFilter;
     float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
     c = max(vec3(0.0), mix(vec3(luma), c, 1.0 + uSaturation / 100.0));

@@ -1,9 +1,11 @@
 // Every level in the desktop client's window (under Xvfb; without a display
 // the test skips): offline, a new session of each level of the build list in
 // turn, and one picture from the player's eyes once the round has started.
-// Each level must look like itself: no picture is blank and no two are alike.
+// Each level must look like itself: no picture is blank, no floor ahead is
+// pitch-black, and no two are alike.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -54,6 +56,19 @@ double DetailShare(const RgbaImage& image) {
     return double(far) / double(n);
 }
 
+// The share of pure-black pixels in the lower half of the picture, where the
+// floor ahead of the player is: a dark level is dim there, not cut to black.
+double BlackShareBelowHorizon(const RgbaImage& image) {
+    const size_t width = size_t(image.width), top = size_t(image.height) / 2, bottom = size_t(image.height);
+    size_t black = 0;
+    for (size_t y = top; y < bottom; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* p = &image.pixels[(y * width + x) * 4];
+            black += p[0] <= 2 && p[1] <= 2 && p[2] <= 2 ? 1 : 0;
+        }
+    return double(black) / double(width * (bottom - top));
+}
+
 class LevelPicturesTest : public testing_support::WithDesktopClient<testing_support::StartupTest> {
 protected:
     game::Player* Mine() const { return game::CommonVars::Get().ourPlayer.Get(); }
@@ -97,6 +112,7 @@ TEST_F(LevelPicturesTest, EveryLevelLooksLikeItselfAndNoneIsBlank) {
         RgbaImage picture = Picture();
         testing_support::Keep(picture, "level-" + leveltest::TestNameOf(level) + ".png");
         EXPECT_GT(DetailShare(picture), 0.15) << level << " looks blank";
+        EXPECT_LT(BlackShareBelowHorizon(picture), 0.15) << level << "'s floor is pitch-black";
         for (const auto& [other, seen] : pictures)
             EXPECT_GT(ChangedShare(picture, seen), 0.35) << level << " looks like " << other;
         pictures.emplace(level, std::move(picture));

@@ -22,6 +22,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Volume.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
@@ -122,6 +123,34 @@ TEST_F(DesktopTest, DrawsLitGeometryWithItsMaterials) {
     EXPECT_GT(box.g, 200);
     EXPECT_GT(box.g, box.r * 2);
     EXPECT_GT(client->Renderer().LastFrameStats().drawCalls, 0);
+}
+
+// A dim floor under a lamp at its far end, seen through a strong contrast
+// grade: the grade deepens the lamp's pool of light but never crushes it to
+// black, however far the floor's centre is from the lamp.
+TEST_F(DesktopTest, ContrastDeepensDimSurfacesWithoutBlackingThemOut) {
+    auto* camera = world->CreateGameObject("Camera");
+    camera->transform.SetPositionAndRotation({0, 2, 13}, Quaternion::Euler({35, 0, 0}));
+    auto* cam = camera->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    auto carpet = Lit({0.3f, 0.3f, 0.3f, 1});
+    carpet->SetFloat("_Smoothness", 0);
+    Shape(PrimitiveType::Box, {40, 0.2f, 40}, {0, -0.1f, 0}, carpet);
+    auto* lamp = world->CreateGameObject("Lamp");
+    lamp->transform.SetPosition({0, 1.5f, 17});
+    lamp->AddComponent<Light>()->range = 4;
+    auto* grade = world->CreateGameObject("Grade")->AddComponent<Volume>();
+    grade->colorAdjustments.active = true;
+
+    const int underLamp = static_cast<int>(Render().pixels.size() / 4) / 480 / 2;
+    grade->colorAdjustments.contrast = 0;
+    const Color32 plain = PixelAt(Render(), 240, underLamp);
+    grade->colorAdjustments.contrast = 40;
+    const Color32 graded = PixelAt(Render(), 240, underLamp);
+    EXPECT_GT(plain.r, 30) << "the lamp does not light the floor under it";
+    EXPECT_GT(graded.r, 12) << "the contrast grade blacks out the lit floor";
+    EXPECT_LT(graded.r, plain.r) << "the contrast grade does not deepen the dim floor";
 }
 
 TEST_F(DesktopTest, DrawsTheUiOverTheScene) {
