@@ -1,15 +1,19 @@
 #include "game/interface/ChatConnectionBehavior.h"
 
 #include "game/core/AccountInfo.h"
+#include "game/core/CommonVars.h"
+#include "game/core/Player.h"
 #include "game/core/UIStuff.h"
 #include "game/interface/ChatRankTags.h"
 #include "platform/chat/ChatTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
 
 namespace game {
 
@@ -28,6 +32,8 @@ void ChatConnectionBehavior::OnCreate() {
     }
     App().runInBackground = true;
     if (keepAcrossScenes && !GetTransform().Parent()) GetWorld().MarkPersistent(gameObject);
+    sceneLoadedToken = Scenes().sceneLoaded.Subscribe(
+        [this](const plat::SceneInfo& scene, plat::LoadSceneMode) { FollowScene(scene.name); });
 }
 
 void ChatConnectionBehavior::OnStart() {
@@ -37,6 +43,7 @@ void ChatConnectionBehavior::OnStart() {
         return;
     }
     PublishPanel();
+    FollowScene(ActiveScene().name);
     auto* env = FindState<ChatEnvironment>();
     if (!env || !env->openTransport) {
         GetLog().Info("Chat: no chat service is configured; the chat stays silent");
@@ -71,6 +78,7 @@ void ChatConnectionBehavior::OnStart() {
 
 void ChatConnectionBehavior::OnUpdate() {
     PublishPanel();
+    ShowOnceTheRoundStarts();
     if (client) client->Service();
 }
 
@@ -80,7 +88,26 @@ void ChatConnectionBehavior::PublishPanel() {
     if (!ui.chat && TargetChannel() == kGlobalChannel) ui.chat.Reset(gameObject);
 }
 
+void ChatConnectionBehavior::FollowScene(const std::string& sceneName) {
+    if (duplicate || TargetChannel() != kGlobalChannel) return;
+    hiddenUntilRound = sceneName != "Menu";
+    Draw(!hiddenUntilRound);
+}
+
+void ChatConnectionBehavior::ShowOnceTheRoundStarts() {
+    if (!hiddenUntilRound) return;
+    const Player* me = CommonVars::Get().ourPlayer.Get();
+    if (!me || !me->gameStarted.Get()) return;
+    hiddenUntilRound = false;
+    Draw(true);
+}
+
+void ChatConnectionBehavior::Draw(bool shown) {
+    if (auto* canvas = gameObject->GetComponent<plat::ui::Canvas>()) canvas->SetEnabled(shown);
+}
+
 void ChatConnectionBehavior::OnDestroy() {
+    sceneLoadedToken.Reset();
     events.clear();
     client.reset();
 }

@@ -8,6 +8,11 @@
 //
 // One connection lives per object name: a kept-across-scenes connection
 // whose scene is loaded again finds its older self and destroys the newcomer.
+//
+// The main chat shows in the menu; entering any other scene hides it until
+// the local player's round starts, so it never covers a scene without a
+// round (the first run) nor the countdown. Hiding only stops its canvas
+// drawing: the connection and the panel keep running.
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,10 +88,15 @@ private:
     void OnJoined(const plat::chat::ChannelInfo& info, bool canLeave, bool isSilenced);
     void OnWhisper(const plat::chat::WhisperMessage& whisper);
     void PublishPanel();
+    void FollowScene(const std::string& sceneName);
+    void ShowOnceTheRoundStarts();
+    void Draw(bool shown);
 
     bool duplicate = false;
     std::unique_ptr<plat::chat::ChatClient> client;
     std::vector<plat::Subscription> events;
+    plat::Subscription sceneLoadedToken;
+    bool hiddenUntilRound = false;
 };
 
 }  // namespace game

@@ -269,6 +269,8 @@ TEST_F(ChatSessionTest, WithoutAUserIdTwoDevicesPresentTwoChatIdsNeitherTheDevic
 TEST_F(ChatSessionTest, QuickChatSendsOnePhrasePerCooldownAndKeepsSavedPhrases) {
     PlayerPeer& a = AddChatPeer({"alice"});
     ASSERT_TRUE(Until(a, [&] { return Joined(a); }));
+    // The test level has no round, so the chat never draws here: the lock is
+    // checked by being up, not by being seen.
     const std::string quick = std::string(kPanel) + "/QuickChat";
     {
         plat::CurrentWorldScope scope(*a.world);
@@ -276,7 +278,7 @@ TEST_F(ChatSessionTest, QuickChatSendsOnePhrasePerCooldownAndKeepsSavedPhrases) 
         ASSERT_TRUE(ui.InvokeClick(quick + "/Quick Chat Button"));
         a.world->Step(1);
         ASSERT_TRUE(ui.InvokeClick(quick + "/Phrases/Phrase 0"));
-        EXPECT_TRUE(ui.Visible(quick + "/Lock"));
+        EXPECT_TRUE(ui.Find(quick + "/Lock")->ActiveInHierarchy());
         EXPECT_FALSE(ui.Find(quick + "/Phrases")->ActiveSelf());
         ASSERT_TRUE(ui.InvokeClick(quick + "/Quick Chat Button"));
         a.world->Step(1);
@@ -294,7 +296,7 @@ TEST_F(ChatSessionTest, QuickChatSendsOnePhrasePerCooldownAndKeepsSavedPhrases) 
     {
         plat::CurrentWorldScope scope(*a.world);
         plat::ui::Driver ui(*a.world);
-        EXPECT_FALSE(ui.Visible(quick + "/Lock"));
+        EXPECT_FALSE(ui.Find(quick + "/Lock")->ActiveInHierarchy());
         // A saved phrase with ">" is refused by the chat input, and the
         // cooldown starts all the same; an empty edit field saves nothing.
         ASSERT_TRUE(ui.SetText(quick + "/Phrases/Edit 1", "a > b"));
@@ -305,7 +307,7 @@ TEST_F(ChatSessionTest, QuickChatSendsOnePhrasePerCooldownAndKeepsSavedPhrases) 
         ASSERT_TRUE(ui.InvokeClick(quick + "/Quick Chat Button"));
         a.world->Step(1);
         ASSERT_TRUE(ui.InvokeClick(quick + "/Phrases/Phrase 1"));
-        EXPECT_TRUE(ui.Visible(quick + "/Lock"));
+        EXPECT_TRUE(ui.Find(quick + "/Lock")->ActiveInHierarchy());
         EXPECT_EQ(a.Toast(), game::LangStrings::Get().errorIllegalCharacterInMessage);
     }
     cluster.Step(3);

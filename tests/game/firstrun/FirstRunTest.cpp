@@ -3,6 +3,7 @@
 // which is uploaded before public play starts.
 #include "game/avatar/IntroCharacterCustomization.h"
 #include "game/core/LangStrings.h"
+#include "game/core/Player.h"
 #include "game/interface/MenuFixture.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/Mesh.h"
@@ -69,6 +70,29 @@ TEST_F(FirstRunTest, ANewPlayerMakesACharacterThatIsUploadedBeforePublicPlay) {
     EXPECT_GT(server->Count("/id/user-info.php"), refreshes);
     EXPECT_EQ(game::AccountInfo::Get().equipped_skins.at(0), "F,grey,red,black,black,black,Vusk");
     EXPECT_TRUE(server->Violations().empty());
+    // The menu's chat, hidden since the first run, comes back with the round.
+    EXPECT_FALSE(p.ui->Visible("Chat/Panel"));
+    ASSERT_TRUE(RunUntil(p, [&] {
+        const game::Player* me = game::CommonVars::Get().ourPlayer.Get();
+        return me && me->gameStarted.Get();
+    }, 60 * 30));
+    p.world->Step(2);
+    EXPECT_TRUE(p.ui->Visible("Chat/Panel"));
+}
+
+// The chat belongs to the menu and to rounds: the first-run scene has
+// neither, so the chat kept from the menu stays out of its way.
+TEST_F(FirstRunTest, TheMenusChatIsHiddenThroughTheFirstRunUntilTheRoundStarts) {
+    menutest::Peer& p = AddPeer("Newcomer", false, "&", [](backend::Account& a) {
+        a.equipped = "http://127.0.0.1/avatars/default.glb&&&";
+    });
+    EXPECT_TRUE(p.ui->Visible("Chat/Panel"));
+    ASSERT_TRUE(Click(p, "WakeUp/Continue"));
+    ASSERT_TRUE(RunUntil(p, [&] { return p.Scene() == "Brasquell Headquarters"; }));
+    p.world->Step(5);
+    EXPECT_FALSE(p.ui->Visible("Chat/Panel"));
+    ASSERT_TRUE(ClickWhenReady(p, "First Run/Body Choice/Female"));
+    EXPECT_FALSE(p.ui->Visible("Chat/Panel"));
 }
 
 // Confirming at once uploads the starting choice; an error reply stops the

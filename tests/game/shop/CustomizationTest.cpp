@@ -161,3 +161,20 @@ TEST_F(ShopTest, SavingTheSuitOverAnAvatarLinkIsRefused) {
 }
 
 }  // namespace
+
+// The open shop, on every tab the suit's included, lies over the whole chat
+// panel: no edge of the chat shows beside it.
+TEST_F(ShopTest, TheOpenShopCoversTheChatPanel) {
+    menutest::Peer& p = OpenShop([](backend::Account&) {});
+    for (const char* tab : {"Knives", "Cars", "Suit"}) {
+        OpenTab(p, tab);
+        p.world->Step(1);
+        ASSERT_TRUE(p.ui->Visible("Chat/Panel"));
+        const plat::Rect chat = p.ui->Find("Chat/Panel")->GetComponent<plat::ui::RectTransform>()->ScreenRect();
+        const plat::Rect shop = p.ui->Find("Shop/Panel")->GetComponent<plat::ui::RectTransform>()->ScreenRect();
+        EXPECT_LE(shop.XMin(), chat.XMin()) << tab;
+        EXPECT_GE(shop.XMax(), chat.XMax()) << tab;
+        EXPECT_LE(shop.YMin(), chat.YMin()) << tab;
+        EXPECT_GE(shop.YMax(), chat.YMax()) << tab;
+    }
+}
