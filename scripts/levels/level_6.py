@@ -14,17 +14,17 @@ NAME = "Level 6"
 PLAN = """
 #####################
 #i..L#...w...#..iL.D#
-#.##.#.#####.#.##.###
+#.##.#.#####.#.######
 #.#..e.#i..#...#...i#
 #.#.####.#.#####.#..#
-#w..#...L#...w...#.##
+#w......L#...w...#.##
 ####.#.###.#.###.#..#
-#i...#.....#.#S..L..#
-#.####.###.#.#SS###.#
-#...w#.#i..L...SL.#.#
+#i...#.w...#.#...L..#
+#.####.###.#.#..###S#
+#...w#.#i..L...#L..S#
 #.##.#.#.#######..#.#
-#N.#...#...e...#.w..#
-####.###.#####.#.####
+#N.#...#...e...#..SS#
+####.###.#####.######
 #i...L..i#.....L...i#
 #####################
 """
@@ -47,7 +47,7 @@ def build():
 
     plan = lvl.plan(PLAN, cell=2.0)
     # Each player starts looking down a corridor towards a lamp.
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=[90, 0, 0, -90])
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=[0, -90, -90, 0])
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     wander = lvl.points("WanderPoints", "Wander Point", plan.at("we"), tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", plan.at("e"), y=0.05)
