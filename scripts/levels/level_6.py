@@ -11,20 +11,22 @@ NAME = "Level 6"
 
 # 2 m cells; north is up. S spawn, i item, w wander, e monster spawn (also wandered), L red lamp,
 # D the exit door (against the north wall), N the no-clip point (against the west wall).
+# The players wake in the east end, which the monsters' rounds in the west and middle
+# neither pass nor see into: every way in turns a corner.
 PLAN = """
 #####################
 #i..L#...w...#..iL.D#
-#.##.#.#####.#.##.###
+#.##.#.#####.#.######
 #.#..e.#i..#...#...i#
 #.#.####.#.#####.#..#
-#w..#...L#...w...#.##
+#w......L#...w...#.##
 ####.#.###.#.###.#..#
-#i...#.....#.#S..L..#
-#.####.###.#.#SS###.#
-#...w#.#i..L...SL.#.#
+#i...#.w...#.#...L.S#
+#.####.###.#.#..###.#
+#...w#.#i..L...#L.SL#
 #.##.#.#.#######..#.#
-#N.#...#...e...#.w..#
-####.###.#####.#.####
+#N.#...#...e...#..SS#
+####.###.#####.######
 #i...L..i#.....L...i#
 #####################
 """
@@ -47,7 +49,7 @@ def build():
 
     plan = lvl.plan(PLAN, cell=2.0)
     # Each player starts looking down a corridor towards a lamp.
-    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=[90, 0, 0, -90])
+    spawns = lvl.points("Spawn Points", "Spawn Point", plan.at("S"), tag="Respawn", y=0.05, rot_y=[-90, -90, -90, 0])
     items = lvl.points("Item Spawn Points", "Item Point", plan.at("i"), y=0.3)
     wander = lvl.points("WanderPoints", "Wander Point", plan.at("we"), tag="WanderPoints")
     entity_points = lvl.points("Entity Spawn Points", "Entity Point", plan.at("e"), y=0.05)
@@ -56,7 +58,7 @@ def build():
                      max_entities=3)
     standard = lvl.standard_objects(fields, background=(0.0, 0.0, 0.0), far_clip=40)
     sx, sz = plan.at("S")[0]
-    next(o for o in standard if o["name"] == "Spectator")["transform"] = {"p": vec(sx, 0, sz), "r": vec(0, 90, 0)}
+    next(o for o in standard if o["name"] == "Spectator")["transform"] = {"p": vec(sx, 0, sz), "r": vec(0, -90, 0)}
     lvl.add(standard)
     lvl.add([spawns, items, wander, entity_points])
 

@@ -218,7 +218,9 @@ TEST_P(LevelMonsterTest, TheMonstersRoamTheLevelAndNeverFindThePlayersWhoWakeOrW
         }
     for (auto& p : peers) {
         EXPECT_FLOAT_EQ(Hp(*p), 100) << p->user;
-        EXPECT_EQ(p->In([&] { return p->Mine()->eye->currentState; }), EyeState::Normal) << p->user;
+        // Unseen, the eye rests: Normal, or DarkArea where she stands in the dark.
+        const EyeState resting = p->In([&] { return p->Hands().inDarkArea; }) ? EyeState::DarkArea : EyeState::Normal;
+        EXPECT_EQ(p->In([&] { return p->Mine()->eye->currentState; }), resting) << p->user;
     }
 }
 
@@ -227,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(LevelsWithMonsters, LevelMonsterTest,
                                          MonsterLevel{"Level Fun =)", "Partygoer", 2, {}},
                                          MonsterLevel{"Level 1", "Duller", 2, {}}, MonsterLevel{"Level 4", "Duller", 2, {}},
                                          MonsterLevel{"Level 202", "", 2, {}}, MonsterLevel{"Level 2", "Smiler", 1, {}},
-                                         MonsterLevel{"Level 19", "Smiler", 1, {}}),
+                                         MonsterLevel{"Level 19", "Smiler", 1, {}}, MonsterLevel{"Level 6", "", 3, {}}),
                          [](const testing::TestParamInfo<MonsterLevel>& info) {
                              return leveltest::TestNameOf(info.param.level);
                          });
