@@ -120,8 +120,7 @@ void TolvaneAccountSettings::SetPFPIndexTo(int index) {
 void TolvaneAccountSettings::Edit() {
     const AccountInfo& account = AccountInfo::Get();
     if (account.offlineMode) {
-        const LangStrings& s = LangStrings::Get();
-        UIStuff::ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+        UIStuff::ShowNotAvailableOffline();
         return;
     }
     if (!account.banned.empty()) {

@@ -109,8 +109,7 @@ plat::Routine AvatarShowcase::PageRequest() {
         // The gallery's pages and likes belong to accounts: offline it stays
         // empty and says why, as the customization does.
         ShowPage(GalleryPage{});
-        const LangStrings& s = LangStrings::Get();
-        UIStuff::ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+        UIStuff::ShowNotAvailableOffline();
         co_return;
     }
     BackendRequest request;

@@ -35,6 +35,11 @@ void UIStuff::ShowError(std::string_view title, std::string_view message) {
     SetActive(ui.errorPanel, true);
 }
 
+void UIStuff::ShowNotAvailableOffline() {
+    const LangStrings& s = LangStrings::Get();
+    ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+}
+
 void UIStuff::ShowYesNoPanel(std::string_view title, std::string_view message, std::function<void()> yesAction) {
     UIStuff& ui = Get();
     SetCursorFree(plat::World::CurrentRef(), true);

@@ -33,6 +33,8 @@ struct UIStuff {
     static UIStuff& Get();
 
     static void ShowError(std::string_view title, std::string_view message);
+    // The error panel saying a feature needs the player to be online.
+    static void ShowNotAvailableOffline();
     static void ShowYesNoPanel(std::string_view title, std::string_view message, std::function<void()> yesAction);
     static void ShowNotification(std::string_view message);
     // Maps a web request's transport error text to its error panel.

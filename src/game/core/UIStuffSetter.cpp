@@ -170,7 +170,7 @@ plat::Routine UIStuffSetter::LoadTheStartupCutscene() {
 void UIStuffSetter::ShowCustomizationIfUserHasDoneTheStartupProcess() {
     const LangStrings& s = LangStrings::Get();
     if (AccountInfo::Get().offlineMode) {
-        UIStuff::ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+        UIStuff::ShowNotAvailableOffline();
     } else if (HasMadeCharacter()) {
         onCustomizationPanelShown.Invoke();
     } else {

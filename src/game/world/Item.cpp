@@ -348,8 +348,7 @@ void Item::OnTriggerEnter(plat::Collider& other) {
 void Item::UseTerminal() {
     if (itemName != Items::OfficeTerminal) return;
     if (AccountInfo::Get().offlineMode) {
-        const LangStrings& s = LangStrings::Get();
-        UIStuff::ShowError(s.errorFeatureNotAvailableInOfflineModeTitle, s.errorFeatureNotAvailableInOfflineModeText);
+        UIStuff::ShowNotAvailableOffline();
         return;
     }
     ToggleTerminal();
